@@ -7,6 +7,10 @@
 #include <limits>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/types.h>  // off_t for fseeko
+#endif
+
 #include "decoder/database/big_blk_iter_file.h"
 #include "decoder/foundation/byte_order.h"
 #include "decoder/foundation/data_format_exception.h"
@@ -15,8 +19,6 @@
 #include "decoder/foundation/status.h"
 #include "decoder/foundation/typed_stream.h"
 #include "decoder/foundation/unsupported_version_exception.h"
-
-#include <sys/types.h>
 
 namespace Orvex {
 
@@ -175,7 +177,8 @@ std::unique_ptr<SubbandInfoFile> DBInfoFile::read_subband_info(std::int32_t i) {
   // anything is sized by it.
   const std::uint64_t entries = record_offset + kSubbandRecordHeaderSize;
   const std::uint64_t room = file_size_ > entries ? file_size_ - entries : 0;
-  if (num_blocks > room / block_entry_bytes())
+  if (num_blocks > room / block_entry_bytes() ||
+      num_blocks > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
     reject("num_blocks " + std::to_string(num_blocks) + " of subband " + std::to_string(i) +
            " needs " + std::to_string(block_entry_bytes()) +
            " bytes per block entry; the file holds " + std::to_string(room) +
@@ -236,6 +239,7 @@ BigBlk* DBInfoFile::get_big_block(std::int32_t subband_index, std::int32_t block
 
 _rectangle DBInfoFile::read_block_rectangle(std::int32_t subband_index, std::int32_t block_index) {
   std::istream& in = stream();
+  seek(entry_offset(subband_index, block_index) + 4 * std::uint64_t(num_bands_));
   std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   read_int32(in, x0, kBigEndian);
   read_int32(in, y0, kBigEndian);
@@ -322,7 +326,7 @@ void DBInfoFile::load_band_record(BigBlkBandFile& band, std::uint32_t band_offse
   const std::uint64_t m = columns * rows;
   const std::uint64_t record_end =
       band_offset + kBandRecordFixedSize + std::uint64_t(num_symbols) + 4 * m;
-  if (record_end > file_size_)
+  if (record_end > file_size_ || m > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
     reject("the " + std::to_string(m) + " code-block offsets of " +
            where(subband_index, block_index, b) + " run past the end of the file");
   band.set_num_code_blocks(static_cast<std::int32_t>(m));

@@ -65,8 +65,8 @@ class DBInfoFile : public DBInfo {
  protected:
   // The open buffered stream; IOException(KIND_READ) when the file is closed.
   std::istream& stream();
-  // Reads the four corners at the stream's position and checks that they lie
-  // inside subband s.
+  // Reads the rectangle of block entry k of subband s and checks that it lies
+  // inside the subband.
   _rectangle read_block_rectangle(std::int32_t subband_index, std::int32_t block_index);
 
  private:
