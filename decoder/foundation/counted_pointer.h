@@ -69,12 +69,15 @@ class CountedPointer {
 
   void release() {
     if (!object_) return;
-    if (InterlockedDecrement(count_) == 0) {
-      delete object_;
-      delete count_;
-    }
+    // Detached first: the object we delete may be what holds this pointer.
+    T* object = object_;
+    LONG* count = count_;
     object_ = nullptr;
     count_ = nullptr;
+    if (InterlockedDecrement(count) == 0) {
+      delete object;
+      delete count;
+    }
   }
 
   T* get() const { return object_; }
