@@ -74,10 +74,19 @@ class CountedPointer {
     LONG* count = count_;
     object_ = nullptr;
     count_ = nullptr;
+#if defined(__GNUC__) && !defined(__clang__)
+    // GCC cannot see that a count shared with a live pointer never reaches 0,
+    // and warns on loops that copy and release one shared object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     if (InterlockedDecrement(count) == 0) {
       delete object;
       delete count;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   }
 
   T* get() const { return object_; }
