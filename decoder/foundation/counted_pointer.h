@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/foundation/shared_count.h"
 #include "platform/win32_sync.h"
 
 namespace Orvex {
@@ -57,7 +59,7 @@ class CountedPointer {
     }
     LONG* count = nullptr;
     try {
-      count = new LONG(1);
+      count = new_shared_count();
     } catch (...) {
       delete raw;
       throw;
@@ -67,7 +69,10 @@ class CountedPointer {
     count_ = count;
   }
 
+  // The fields are cleared first, so that the object's destructor never sees
+  // this pointer still naming it.
   void release() {
+<<<<<<< HEAD
     if (!object_) return;
     // Detached first: the object we delete may be what holds this pointer.
     T* object = object_;
@@ -87,6 +92,11 @@ class CountedPointer {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+=======
+    T* object = std::exchange(object_, nullptr);
+    LONG* count = std::exchange(count_, nullptr);
+    if (object && release_shared_count(count)) delete object;
+>>>>>>> foundation
   }
 
   T* get() const { return object_; }
@@ -107,7 +117,7 @@ class CountedPointer {
   // keeps the other pointer alive.
   void share(T* object, LONG* count) {
     if (object == object_) return;
-    if (object) InterlockedIncrement(count);
+    if (object) add_shared_owner(count);
     release();
     object_ = object;
     count_ = object ? count : nullptr;
