@@ -72,31 +72,9 @@ class CountedPointer {
   // The fields are cleared first, so that the object's destructor never sees
   // this pointer still naming it.
   void release() {
-<<<<<<< HEAD
-    if (!object_) return;
-    // Detached first: the object we delete may be what holds this pointer.
-    T* object = object_;
-    LONG* count = count_;
-    object_ = nullptr;
-    count_ = nullptr;
-#if defined(__GNUC__) && !defined(__clang__)
-    // GCC cannot see that a count shared with a live pointer never reaches 0,
-    // and warns on loops that copy and release one shared object.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuse-after-free"
-#endif
-    if (InterlockedDecrement(count) == 0) {
-      delete object;
-      delete count;
-    }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-=======
     T* object = std::exchange(object_, nullptr);
     LONG* count = std::exchange(count_, nullptr);
     if (object && release_shared_count(count)) delete object;
->>>>>>> foundation
   }
 
   T* get() const { return object_; }
