@@ -8,34 +8,12 @@
 
 #include "decoder/foundation/exception.h"
 #include "decoder/wavelet/support_range.h"
+#include "tests/decoder/wavelet/reference_synthesis.h"
 
 namespace Orvex {
 namespace {
 
-// Position p of the whole-sample symmetric extension of a signal of n >= 2 samples, reflected
-// as often as needed.
-int reflect(int p, int n) {
-  while (p < 0 || p > n - 1) {
-    if (p < 0) p = -p;
-    if (p > n - 1) p = 2 * (n - 1) - p;
-  }
-  return p;
-}
-
-// The formulas of the synthesis applied to the whole signal, step after step.
-std::vector<float> whole_signal_synthesis(const std::vector<float>& low,
-                                          const std::vector<float>& high) {
-  const int n = static_cast<int>(low.size() + high.size());
-  std::vector<float> x(n);
-  for (int i = 0; i < n; ++i) x[i] = (i & 1) ? high[i / 2] : low[i / 2];
-  if (n == 1) return x;
-  auto at = [&](int p) { return x[reflect(p, n)]; };
-  for (int p = 0; p < n; p += 2) x[p] = x[p] - kLiftDelta * (at(p - 1) + at(p + 1));
-  for (int p = 1; p < n; p += 2) x[p] = x[p] - kLiftGamma * (at(p - 1) + at(p + 1));
-  for (int p = 0; p < n; p += 2) x[p] = x[p] + kLiftBeta * (at(p - 1) + at(p + 1));
-  for (int p = 1; p < n; p += 2) x[p] = x[p] + kLiftAlpha * (at(p - 1) + at(p + 1));
-  return x;
-}
+using test::whole_signal_synthesis;
 
 std::vector<float> random_samples(int count, std::mt19937& rng) {
   std::uniform_real_distribution<float> value(-100.0f, 100.0f);
