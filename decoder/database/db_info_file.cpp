@@ -81,7 +81,8 @@ void DBInfoFile::open() {
   std::unique_ptr<std::FILE, FileCloser> file(open_file(file_spec_, "rb"));
   if (!file) throw IOException(file_spec_, IOException::KIND_READ);
   // Code blocks are read with one seek and one read each, into our own buffer.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  // Should the handle stay buffered, it reads the same bytes all the same.
+  static_cast<void>(std::setvbuf(file.get(), nullptr, _IONBF, 0));
   std::unique_ptr<std::ifstream> in = open_input_stream(file_spec_, std::ios::binary);
   in->seekg(0, std::ios::end);
   const std::streamoff end = in->tellg();
