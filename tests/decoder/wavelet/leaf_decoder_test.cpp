@@ -13,6 +13,7 @@
 #include "decoder/foundation/exceptions.h"
 #include "decoder/foundation/orvex_default_callbacks.h"
 #include "decoder/foundation/status.h"
+#include "decoder/mrsid/mrsid_image_file.h"
 #include "decoder/wavelet/dequantisation.h"
 #include "decoder/wavelet/dither_pattern.h"
 #include "encoder/container_writer.h"
@@ -268,6 +269,21 @@ TEST_F(LeafDecoding, WindowThatItsBytesCannotReachIsAFormatError) {
     EXPECT_EQ(std::string(e.message()),
               std::string("Invalid data format. ") + status_message(0x0100000c));
   }
+}
+
+TEST_F(LeafDecoding, OpenedImageSuppliesItsDatabaseLevelsAndDither) {
+  test::CodedImageSpec spec;
+  spec.width = 30, spec.height = 20, spec.nlev = 2, spec.bands = 1;
+  spec.index = index_of;
+  write(spec);
+  MrSIDImageFile image(FileSpecification(file_->path().c_str()));
+  image.block_database().lock();
+  auto root = build_subband_tree(image, region(2, 3, 13, 8), 1);
+  EXPECT_EQ(root->full_width(), 15);
+  CodeBlockStateCache cache;
+  decode_tree(*root, image, 1, cache, &callbacks_);
+  expect_leaves(*root, spec, 1, image.dither_enabled());
+  image.block_database().unlock();
 }
 
 TEST(CodeBlockList, TilesTheBlockInRowMajorOrderCutAtItsEdges) {
