@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
-#include <map>
 #include "decoder/database/db_info_file.h"
 #include "decoder/database/db_info_file_mm.h"
 #include "decoder/foundation/exceptions.h"
