@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "decoder/database/db_info_file_mm.h"
+#include "decoder/foundation/exception.h"
 #include "decoder/foundation/orvex_default_callbacks.h"
+#include "decoder/wavelet/code_block_decoder.h"
 #include "decoder/wavelet/leaf_decoder.h"
 #include "decoder/wavelet/subband.h"
 #include "decoder/wavelet/subband_synthesis.h"
@@ -185,6 +189,67 @@ TEST(EncoderRoundTripDither, SubtractingThePatternTheEncoderAddedPays) {
 
 INSTANTIATE_TEST_SUITE_P(Dither, EncoderRoundTrip, testing::Bool(),
                          [](const auto& info) { return info.param ? "dithered" : "plain"; });
+
+}  // namespace
+}  // namespace Orvex
+
+namespace Orvex {
+namespace {
+
+// Every code block that the encoder wrote, intact and damaged, decodes alike through the
+// table-driven decoder and the plain walk: indices, resume states and error texts.
+TEST(EncoderRoundTripCodeBlocks, TableDrivenEqualsPlainWalk) {
+  const std::vector<std::uint8_t> pixels = picture();
+  EncoderOptions options;
+  options.levels = 3;
+  options.big_block_size = 64;
+  options.code_block_width = 32;
+  options.code_block_height = 16;
+  options.base_step = 0.5f;
+  const EncodedImage coded =
+      WaveletEncoder(PixelView{pixels.data(), kWidth, kHeight, PixelModel::kGrey, 0}, options)
+          .encode();
+  std::mt19937 rng(12);
+  int blocks = 0;
+  for (const SubbandPart& subband : coded.subbands) {
+    for (const BlockEntryPart& entry : subband.blocks) {
+      const _rectangle rect(entry.x0, entry.y0, 0, entry.x1, entry.y1, 0);
+      for (const auto& band : entry.bands) {
+        if (!band) continue;
+        const HuffmanTable table(band->bits, band->huffval);
+        for (std::size_t j = 0; j < band->code_blocks.size(); ++j) {
+          const _rectangle block = code_block_rect(rect, band->code_block_width,
+                                                   band->code_block_height, static_cast<int>(j));
+          std::vector<std::uint8_t> bytes = band->code_blocks[j];
+          bytes.push_back(0xFF), bytes.push_back(0xD9);  // what follows in a file
+          for (int damaged = 0; damaged < 3; ++damaged) {
+            if (damaged) bytes[2 + rng() % (bytes.size() - 2)] = static_cast<std::uint8_t>(rng());
+            std::string errors[2];
+            std::vector<std::int32_t> out[2];
+            std::optional<CodeBlockState> states[2];
+            for (int k = 0; k < 2; ++k) {
+              out[k].assign(static_cast<std::size_t>(block.width() * block.height()), 0);
+              try {
+                states[k] = (k ? decode_code_block : decode_code_block_plain)(
+                    table, bytes, out[k], block, block, nullptr);
+              } catch (const Exception& e) {
+                errors[k] = e.message();
+              }
+            }
+            ASSERT_EQ(out[0], out[1]);
+            ASSERT_EQ(states[0], states[1]);
+            ASSERT_EQ(errors[0], errors[1]);
+            if (!damaged) {
+              EXPECT_TRUE(errors[0].empty());
+            }
+          }
+          ++blocks;
+        }
+      }
+    }
+  }
+  EXPECT_GT(blocks, 20);
+}
 
 }  // namespace
 }  // namespace Orvex
