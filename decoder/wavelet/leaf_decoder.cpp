@@ -12,6 +12,7 @@
 #include "decoder/foundation/interrupt.h"
 #include "decoder/foundation/null_pointer_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/mrsid/mrsid_image.h"
 #include "decoder/wavelet/code_block_decoder.h"
 #include "decoder/wavelet/dequantisation.h"
 #include "decoder/wavelet/huffman_table.h"
@@ -173,6 +174,20 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
 void decode_tree(Subband& root, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
                  Orvex_ProcessCallbacks* callbacks) {
   root.for_each_leaf([&](Subband& leaf) { decode_leaf(leaf, image, L, cache, callbacks); });
+}
+
+LeafSource LeafSource::of(const MrSIDImage& image) {
+  return LeafSource{image.block_database(), image.nlev(), image.dither_enabled()};
+}
+
+void decode_leaf(Subband& leaf, const MrSIDImage& image, std::int32_t L, CodeBlockStateCache& cache,
+                 Orvex_ProcessCallbacks* callbacks) {
+  decode_leaf(leaf, LeafSource::of(image), L, cache, callbacks);
+}
+
+void decode_tree(Subband& root, const MrSIDImage& image, std::int32_t L, CodeBlockStateCache& cache,
+                 Orvex_ProcessCallbacks* callbacks) {
+  decode_tree(root, LeafSource::of(image), L, cache, callbacks);
 }
 
 }  // namespace Orvex

@@ -13,12 +13,16 @@
 
 namespace Orvex {
 
+class MrSIDImage;
+
 // What the leaf decoder needs of an opened image: its block database (locked and open for the
 // decode), its number of levels and whether it was coded with dither.
 struct LeafSource {
   DBInfo& database;
   std::int32_t nlev;
   bool dithered;
+  // The image's block database, levels and dither flag.
+  static LeafSource of(const MrSIDImage& image);
 };
 
 // Code block j of a big block of rectangle block (subband coordinates) cut into cbw x cbh code
@@ -35,8 +39,13 @@ _rectangle code_block_rect(const _rectangle& block, std::int32_t cbw, std::int32
 void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
                  Orvex_ProcessCallbacks* callbacks);
 
+void decode_leaf(Subband& leaf, const MrSIDImage& image, std::int32_t L, CodeBlockStateCache& cache,
+                 Orvex_ProcessCallbacks* callbacks);
+
 // decode_leaf on every leaf, in leaf order.
 void decode_tree(Subband& root, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
+                 Orvex_ProcessCallbacks* callbacks);
+void decode_tree(Subband& root, const MrSIDImage& image, std::int32_t L, CodeBlockStateCache& cache,
                  Orvex_ProcessCallbacks* callbacks);
 
 }  // namespace Orvex
