@@ -1,3 +1,6 @@
+// Needs the image-file library, which the 32-bit build lacks.
+#ifdef ORVEX_HAVE_IMAGEIO
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -219,3 +222,5 @@ TEST(ImageIoTest, SixteenBitPnmSamplesAreScaled) {
 
 }  // namespace
 }  // namespace Orvex::ImageIO
+
+#endif  // ORVEX_HAVE_IMAGEIO

@@ -1,3 +1,6 @@
+// Needs the image-file library, which the 32-bit build lacks.
+#ifdef ORVEX_HAVE_IMAGEIO
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -121,3 +124,5 @@ TEST(SidtoolEncodeTest, ErrorsExitNonZeroWithAMessage) {
 
 }  // namespace
 }  // namespace Orvex
+
+#endif  // ORVEX_HAVE_IMAGEIO
