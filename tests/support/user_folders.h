@@ -1,0 +1,35 @@
+// Private per-test user folders: the configuration folder (registry store) and
+// the temporary folder (staging files) point into a fresh folder for a test.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace UserFolders {
+
+// Sets XDG_CONFIG_HOME and TMPDIR to new folders inside one fresh folder and
+// restores both, and removes the folder, when it goes.
+class ScopedUserFolders {
+ public:
+  ScopedUserFolders();
+  ~ScopedUserFolders();
+  ScopedUserFolders(const ScopedUserFolders&) = delete;
+  ScopedUserFolders& operator=(const ScopedUserFolders&) = delete;
+
+  const std::string& root() const { return root_; }
+  const std::string& config_home() const { return config_home_; }
+  const std::string& tmpdir() const { return tmpdir_; }
+
+ private:
+  std::string root_;
+  std::string config_home_;
+  std::string tmpdir_;
+  std::optional<std::string> old_config_home_;
+  std::optional<std::string> old_tmpdir_;
+};
+
+// The bytes of a file; empty when it cannot be read.
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+}  // namespace UserFolders
