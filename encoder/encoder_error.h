@@ -5,8 +5,8 @@
 
 namespace Orvex {
 
-// Raised for encoder requests that cannot be met: bad options, sample arrays
-// of the wrong shape, coefficients that the format cannot hold.
+// Throws the library's Exception with the message, for encoder requests that
+// cannot be met: bad options, sample arrays of the wrong shape.
 [[noreturn]] void throw_encoder_error(const std::string& message);
 
 }  // namespace Orvex

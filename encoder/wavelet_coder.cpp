@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "encoder/code_block_coder.h"
 #include "encoder/encoder_error.h"
@@ -59,8 +60,8 @@ class BandCoder {
     if (squared_error) *squared_error += error;
   }
 
-  // Codes the indices of the block into band; false when every index is zero.
-  bool code(const BlockRect& block, EncodedBand& band) {
+  // Codes the indices of the block into band; none when every index is zero.
+  std::optional<BandRecordPart> code(const BlockRect& block) {
     const int cbw = parameters_.code_block_width;
     const int cbh = parameters_.code_block_height;
     events_.clear();
@@ -77,12 +78,12 @@ class BandCoder {
       }
     }
     starts_.push_back(events_.size());
-    band.has_data = any;
-    band.code_block_width = cbw;
-    band.code_block_height = cbh;
-    band.step = parameters_.base_step;
-    band.table = build_huffman_spec(counts_);
-    const HuffmanEncodingTable table = make_encoding_table(band.table);
+    if (!any) return std::nullopt;
+    BandRecordPart band = new_band();
+    const HuffmanSpec spec = build_huffman_spec(counts_);
+    band.bits = spec.bits;
+    band.huffval = spec.values;
+    const HuffmanEncodingTable table = make_encoding_table(spec);
     band.code_blocks.assign(starts_.size() - 1, {});
     for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
       std::vector<std::uint8_t>& bytes = band.code_blocks[i];
@@ -92,27 +93,33 @@ class BandCoder {
         write_code_block(table, events_.data() + starts_[i], starts_[i + 1] - starts_[i], bytes);
       }
     }
-    if (!any) band.code_blocks.clear();
-    return any;
+    return band;
   }
 
   // A band whose code blocks are all empty; keeps every block entry pointing at
   // data, since a reader derives the previous entry's last length from it.
-  void code_empty(const BlockRect& block, EncodedBand& band) {
-    band = EncodedBand{};
-    band.has_data = true;
-    band.code_block_width = parameters_.code_block_width;
-    band.code_block_height = parameters_.code_block_height;
-    band.step = parameters_.base_step;
+  BandRecordPart code_empty(const BlockRect& block) {
+    BandRecordPart band = new_band();
     counts_.fill(0);
-    band.table = build_huffman_spec(counts_);
+    const HuffmanSpec spec = build_huffman_spec(counts_);
+    band.bits = spec.bits;
+    band.huffval = spec.values;
     const int columns = (block.width + band.code_block_width - 1) / band.code_block_width;
     const int rows = (block.height + band.code_block_height - 1) / band.code_block_height;
     band.code_blocks.assign(static_cast<std::size_t>(columns) * rows, {});
     for (auto& bytes : band.code_blocks) write_empty_code_block(bytes);
+    return band;
   }
 
  private:
+  BandRecordPart new_band() const {
+    BandRecordPart band;
+    band.quant_step = parameters_.base_step;
+    band.code_block_width = parameters_.code_block_width;
+    band.code_block_height = parameters_.code_block_height;
+    return band;
+  }
+
   const CodingParameters& parameters_;
   std::vector<std::int32_t> indices_;
   std::vector<SymbolEvent> events_;
@@ -167,26 +174,21 @@ float minimum_base_step(const WaveletPlanes& planes, const CodingParameters& par
   return static_cast<float>(step);
 }
 
-EncodedImage code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
-                                 CodingErrors* errors) {
+void code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
+                         CodingErrors* errors, const SubbandSink& sink) {
   check_parameters(planes, parameters);
   const std::vector<SubbandPlace> places = subband_places(planes.width, planes.height, planes.nlev);
   const int num_bands = static_cast<int>(planes.planes.size());
-  EncodedImage image;
-  image.width = planes.width;
-  image.height = planes.height;
-  image.num_bands = num_bands;
-  image.nlev = planes.nlev;
-  image.subbands.resize(places.size());
   if (errors) {
     errors->squared_error.assign(num_bands, std::vector<double>(places.size(), 0.0));
     errors->samples.assign(places.size(), 0);
+    errors->clamped = 0;
   }
   std::uint64_t clamped = 0;
   BandCoder coder(parameters);
   const int size = parameters.big_block_size;
   for (const SubbandPlace& place : places) {
-    EncodedSubband& subband = image.subbands[place.index];
+    SubbandPart subband;
     subband.dither_offset_x = dither_offset_x(place.index);
     subband.dither_offset_y = dither_offset_y(place.index);
     const float weight = subband_weight(place.level, place.k, place.j);
@@ -197,7 +199,7 @@ EncodedImage code_wavelet_planes(const WaveletPlanes& planes, const CodingParame
       for (int bx = 0; bx < place.width; bx += size) {
         const BlockRect rect{bx, by, std::min(size, place.width - bx),
                              std::min(size, place.height - by)};
-        EncodedBigBlock& block = subband.blocks.emplace_back();
+        BlockEntryPart& block = subband.blocks.emplace_back();
         block.x0 = rect.x0;
         block.y0 = rect.y0;
         block.x1 = rect.x0 + rect.width - 1;
@@ -209,13 +211,27 @@ EncodedImage code_wavelet_planes(const WaveletPlanes& planes, const CodingParame
           double* squared = errors ? &errors->squared_error[b][place.index] : nullptr;
           coder.quantise(planes.planes[b], place, rect, step, pattern, place.index, squared,
                          &clamped);
-          any = coder.code(rect, block.bands[b]) || any;
+          block.bands[b] = coder.code(rect);
+          any = any || block.bands[b].has_value();
         }
-        if (!any) coder.code_empty(rect, block.bands[0]);
+        if (!any) block.bands[0] = coder.code_empty(rect);
       }
     }
+    sink(place.index, std::move(subband));
   }
   if (errors) errors->clamped = clamped;
+}
+
+EncodedImage code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
+                                 CodingErrors* errors) {
+  EncodedImage image;
+  image.header.num_bands = static_cast<std::int32_t>(planes.planes.size());
+  image.header.nlev = planes.nlev;
+  image.header.width = planes.width;
+  image.header.height = planes.height;
+  code_wavelet_planes(planes, parameters, errors, [&](int, SubbandPart&& subband) {
+    image.subbands.push_back(std::move(subband));
+  });
   return image;
 }
 

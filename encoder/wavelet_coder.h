@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "encoder/container_parts.h"
 #include "encoder/encoded_image.h"
 #include "encoder/sample_plane.h"
 
@@ -42,6 +44,18 @@ std::uint8_t dither_offset_y(int subband);
 // The smallest base step at which no index leaves the coded range (|q| <= 32768).
 float minimum_base_step(const WaveletPlanes& planes, const CodingParameters& parameters);
 
+// Receives each coded subband, index 0 first, as soon as it is complete.
+using SubbandSink = std::function<void(int index, SubbandPart&& subband)>;
+
+// Codes every subband of every plane; big blocks tile each subband from its
+// top-left corner, code blocks tile each big block. A band whose indices are all
+// zero in a block gets no record, except that every block keeps at least one
+// (band 0 with empty code blocks), so that a reader can always derive the length
+// of the previous entry's last code block from the next entry.
+void code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
+                         CodingErrors* errors, const SubbandSink& sink);
+
+// The same, collected into one picture in memory.
 EncodedImage code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
                                  CodingErrors* errors = nullptr);
 

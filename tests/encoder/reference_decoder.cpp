@@ -141,18 +141,22 @@ std::vector<std::int32_t> decode_code_block(const HuffmanSpec& table,
 
 std::vector<SamplePlane> decode_planes(const EncodedImage& image, const float* pattern) {
   std::vector<SamplePlane> planes;
-  for (int b = 0; b < image.num_bands; ++b) planes.emplace_back(image.width, image.height);
-  const auto places = subband_places(image.width, image.height, image.nlev);
+  const ContainerHeader& header = image.header;
+  for (int b = 0; b < header.num_bands; ++b) planes.emplace_back(header.width, header.height);
+  const auto places = subband_places(header.width, header.height, header.nlev);
   for (const SubbandPlace& place : places) {
-    const EncodedSubband& subband = image.subbands.at(place.index);
+    const SubbandPart& subband = image.subbands.at(place.index);
     const float weight = subband_weight(place.level, place.k, place.j);
-    for (const EncodedBigBlock& block : subband.blocks) {
+    for (const BlockEntryPart& block : subband.blocks) {
       const int bw = block.x1 - block.x0 + 1;
       const int bh = block.y1 - block.y0 + 1;
-      for (int b = 0; b < image.num_bands; ++b) {
-        const EncodedBand& band = block.bands.at(b);
-        if (!band.has_data) continue;
-        const float step = decoder_step(band.step, weight);
+      for (int b = 0; b < header.num_bands; ++b) {
+        if (!block.bands.at(b)) continue;
+        const BandRecordPart& band = *block.bands[b];
+        HuffmanSpec table;
+        table.bits = band.bits;
+        table.values = band.huffval;
+        const float step = decoder_step(band.quant_step, weight);
         const int cbw = band.code_block_width;
         const int cbh = band.code_block_height;
         std::size_t index = 0;
@@ -163,7 +167,7 @@ std::vector<SamplePlane> decode_planes(const EncodedImage& image, const float* p
             std::vector<std::uint8_t> bytes = band.code_blocks.at(index++);
             bytes.push_back(0xFF);  // what follows a code block in a file starts with a marker
             bytes.push_back(0xA3);
-            const auto q = decode_code_block(band.table, bytes, w, h);
+            const auto q = decode_code_block(table, bytes, w, h);
             for (int y = 0; y < h; ++y) {
               for (int x = 0; x < w; ++x) {
                 const int sx = block.x0 + cx + x;
@@ -182,7 +186,7 @@ std::vector<SamplePlane> decode_planes(const EncodedImage& image, const float* p
       }
     }
   }
-  for (SamplePlane& plane : planes) inverse_transform(plane, image.nlev);
+  for (SamplePlane& plane : planes) inverse_transform(plane, header.nlev);
   return planes;
 }
 

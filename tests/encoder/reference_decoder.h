@@ -7,6 +7,7 @@
 
 #include "encoder/colour_planes.h"
 #include "encoder/encoded_image.h"
+#include "encoder/huffman_code_builder.h"
 #include "encoder/sample_plane.h"
 
 namespace Orvex::testing {
