@@ -22,6 +22,8 @@ struct Command {
 
 // Each subcommand lives in its own file and is listed in main.cpp.
 extern const Command kEncodeCommand;
+extern const Command kInfoCommand;
+extern const Command kDecodeCommand;
 
 // Thrown by option parsing for a wrong command line; main prints it with the usage hint.
 struct UsageError {

@@ -35,7 +35,7 @@ TEST(MetadataElement, ShapeRulesOfEachDimensionality) {
       {4, 2, 2, "Illegal dimensionality specified for MetadataElement"},
   };
   for (const ShapeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dimensionality << " " << c.width << "x" << c.height);
+    SCOPED_TRACE(::testing::Message() << c.dimensionality << " " << c.width << "x" << c.height);
     if (!c.error) {
       const MetadataElement e("K", c.dimensionality, c.width, c.height);
       EXPECT_EQ(e.width(), c.width);
