@@ -6,10 +6,19 @@
 
 namespace Orvex {
 
+// The largest index magnitude that the code-block alphabet carries (symbol 104).
+inline constexpr std::int32_t kLargestIndex = 32768;
+
 // The decoder brings a non-zero index q back as sign(q) (|q| + 0.06) step, the
-// centre of the bin [|q| - 0.44, |q| + 0.56) step; so the encoder rounds with 0.44.
-inline std::int32_t quantise(float coefficient, float step) {
-  const float magnitude = std::floor(std::fabs(coefficient) / step + 0.44f);
+// centre of the bin [|q| - 0.44, |q| + 0.56) step; so the encoder rounds with
+// 0.44: q = sign(c) floor(|c| / step + 0.44), given 1 / step. Magnitudes beyond
+// the coded range are cut to it and counted in *clamped.
+inline std::int32_t quantise(float coefficient, float inverse_step, std::uint64_t* clamped) {
+  float magnitude = std::floor(std::fabs(coefficient) * inverse_step + 0.44f);
+  if (magnitude > static_cast<float>(kLargestIndex)) {
+    magnitude = static_cast<float>(kLargestIndex);
+    ++*clamped;
+  }
   const auto q = static_cast<std::int32_t>(magnitude);
   return coefficient < 0 ? -q : q;
 }

@@ -44,13 +44,7 @@ class BandCoder {
         const float dither =
             pattern_row ? step * pattern_row[(block.x0 + x + ox) % kPatternSize] : 0.0f;
         const float shifted = c + dither;
-        float magnitude = std::floor(std::fabs(shifted) * inverse + 0.44f);
-        if (magnitude > static_cast<float>(kLargestIndex)) {
-          magnitude = static_cast<float>(kLargestIndex);
-          ++*clamped;
-        }
-        const auto q = static_cast<std::int32_t>(magnitude);
-        out[x] = shifted < 0 ? -q : q;
+        out[x] = Orvex::quantise(shifted, inverse, clamped);
         if (squared_error) {
           const double back = static_cast<double>(dequantise(out[x], step)) - dither;
           error += (back - c) * (back - c);
