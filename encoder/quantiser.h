@@ -28,7 +28,8 @@ float dequantise(std::int32_t q, float step);
 
 // Gain of a subband relative to the image, as the decoder computes it: each
 // level's low-pass band multiplies by zeta, each high-pass band by 1 / zeta, per
-// direction, rounded to float at every node.
+// direction, rounded to float at every node. Level 0 (a picture coded without
+// levels, whose one subband is the image) has weight 1.
 float subband_weight(int level, int k, int j);
 
 // The step that the decoder uses at level 0 for a band of the given weight and

@@ -113,6 +113,18 @@ TEST_P(DecoderRoundTripTest, FineStepsReach45DecibelsAndCoarserStepsLose) {
   }
 }
 
+TEST_P(DecoderRoundTripTest, FineStepGivesBackEveryPixelAtAnyNumberOfLevels) {
+  const Picture photo = read_photo(GetParam());
+  // Colour needs a finer step than grey: the errors of Y, I and Q add up in R, G, B.
+  for (int levels : {0, 1, 3}) {
+    for (bool dither : {true, false}) {
+      const Coded coded(photo, 0.1f, levels, dither);
+      EXPECT_EQ(psnr_against(photo, coded.level(0, photo.model == PixelModel::kGrey)), INFINITY)
+          << GetParam() << " levels " << levels << (dither ? " dither" : "");
+    }
+  }
+}
+
 TEST_P(DecoderRoundTripTest, DecoderAgreesWithTheEncodersOwnOracle) {
   const Picture photo = read_photo(GetParam());
   for (bool dither : {true, false}) {

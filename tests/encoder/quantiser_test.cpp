@@ -51,6 +51,7 @@ TEST(QuantiserTest, WeightsFollowTheSubbandPath) {
   // Two levels down: the level-1 low-pass node, then the band.
   EXPECT_FLOAT_EQ(subband_weight(2, 0, 1),
                   static_cast<float>(low * high * static_cast<float>(low * low)));
+  EXPECT_EQ(subband_weight(0, 0, 0), 1.0f);  // no levels: the subband is the image
   EXPECT_FLOAT_EQ(decoder_step(3.0f, 1.5f), (1.0f / 1.5f) * 3.0f);
 }
 
