@@ -174,7 +174,9 @@ int run_encode(const std::vector<std::string>& args) {
       std::cout << "wrote " << a.output << ": " << width << " x " << height << ", " << bands
                 << (bands == 1 ? " band, " : " bands, ") << report.nlev << " levels, step "
                 << report.base_step << ", " << report.file_bytes << " bytes (" << bpp
-                << " bpp), predicted PSNR " << report.predicted_psnr << " dB\n";
+                << " bpp), predicted PSNR " << report.predicted_psnr << " dB";
+      if (report.trials > 1) std::cout << " (step found in " << report.trials << " codings)";
+      std::cout << "\n";
     }
     return kExitOk;
   } catch (const Exception& e) {
