@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +34,10 @@ std::string slurp(const std::string& path) {
 
 // Runs the built sidtool with the arguments (each quoted by the caller as needed).
 ToolRun sidtool(const std::string& arguments) {
-  const std::string out = ::testing::TempDir() + "sidtool_out.txt";
-  const std::string err = ::testing::TempDir() + "sidtool_err.txt";
+  // Tests run in parallel processes: the capture files carry the process id.
+  const std::string stem = ::testing::TempDir() + "sidtool_" + std::to_string(getpid());
+  const std::string out = stem + "_out.txt";
+  const std::string err = stem + "_err.txt";
   const std::string command = std::string(ORVEX_BINARY_DIR) + "/tools/sidtool " + arguments + " >" +
                               out + " 2>" + err + " </dev/null";
   const int status = std::system(command.c_str());
@@ -42,6 +45,8 @@ ToolRun sidtool(const std::string& arguments) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = slurp(out);
   r.err = slurp(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
   return r;
 }
 
