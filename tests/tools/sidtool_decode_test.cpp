@@ -1,0 +1,255 @@
+// sidtool info and decode, run as a user runs them.
+// sidtool and the image-file library do not exist in the 32-bit build.
+#ifdef ORVEX_HAVE_IMAGEIO
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "decoder/mrsid/mrsid_file.h"
+#include "tests/support/decode_fixture.h"
+#include "tests/tools/sidtool_process.h"
+#include "tools/imageio/image_file.h"
+
+namespace {
+
+using DecodeFixture::Decoded;
+using Orvex::PixelModel;
+using SidtoolProcess::run;
+
+std::vector<std::uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The file the plug-in's bitmap makes: a file header, then the packed bitmap
+// (a 40-byte header with only size, planes and bit count set, the grey
+// palette, rows bottom-up).
+std::vector<std::uint8_t> plugin_bitmap_file(const Decoded& decoded) {
+  const std::uint32_t palette = decoded.grey ? 1024 : 0;
+  const std::uint32_t pixels = std::uint32_t(decoded.row_bytes) * decoded.height;
+  std::vector<std::uint8_t> file{'B', 'M'};
+  put(file, 14 + 40 + palette + pixels, 4);
+  put(file, 0, 4);
+  put(file, 14 + 40 + palette, 4);
+  put(file, 40, 4);
+  put(file, decoded.width, 4);
+  put(file, decoded.height, 4);
+  put(file, 1, 2);
+  put(file, decoded.grey ? 8 : 24, 2);
+  for (int field = 0; field < 6; ++field) put(file, 0, 4);
+  for (std::uint32_t i = 0; decoded.grey && i < 256; ++i) put(file, i * 0x010101u, 4);
+  for (int y = decoded.height - 1; y >= 0; --y) {
+    file.insert(file.end(), decoded.row(y), decoded.row(y) + decoded.row_bytes);
+  }
+  return file;
+}
+
+// Interleaved red-green-blue (or grey) rows of a decode, as image files hold them.
+std::vector<std::uint8_t> file_order_pixels(const Decoded& decoded) {
+  const int samples = decoded.grey ? 1 : 3;
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < decoded.height; ++y) {
+    for (int x = 0; x < decoded.width; ++x) {
+      // Blue, green, red read backwards.
+      for (int s = samples - 1; s >= 0; --s) pixels.push_back(decoded.row(y)[x * samples + s]);
+    }
+  }
+  return pixels;
+}
+
+class SidtoolTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    colour_ = new Coded(DecodeFixture::synthetic_picture(150, 101, PixelModel::kRgb, 5));
+    grey_ = new Coded(DecodeFixture::synthetic_picture(77, 130, PixelModel::kGrey, 6));
+  }
+  static void TearDownTestSuite() {
+    delete colour_;
+    delete grey_;
+  }
+
+  struct Coded {
+    explicit Coded(const DecodeFixture::Picture& picture)
+        : file(DecodeFixture::encode_picture(picture)),
+          sid(Orvex::FileSpecification(file->path().c_str())) {}
+    std::unique_ptr<ContainerFixture::ScratchFile> file;
+    Orvex::MrSIDFile sid;
+    const std::string& path() const { return file->path(); }
+  };
+
+  std::string output(const std::string& name) const { return colour_->file->folder() + "/" + name; }
+
+  static Coded* colour_;
+  static Coded* grey_;
+};
+
+SidtoolTest::Coded* SidtoolTest::colour_ = nullptr;
+SidtoolTest::Coded* SidtoolTest::grey_ = nullptr;
+
+TEST_F(SidtoolTest, InfoPrintsTheImageDescription) {
+  const SidtoolProcess::Result result = run({"info", colour_->path()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  std::ostringstream expected;
+  colour_->sid.image()->dump(expected);
+  EXPECT_EQ(result.out, expected.str());
+  EXPECT_NE(result.out.find("  Image width: 150\n"), std::string::npos);
+}
+
+TEST_F(SidtoolTest, BitmapOfAWholeLevelIsThePluginBitmap) {
+  for (const Coded* coded : {colour_, grey_}) {
+    const bool grey = coded == grey_;
+    for (int level : {0, 1, coded->sid.image()->nlev()}) {
+      const std::string bmp = output("level.bmp");
+      const auto result =
+          run({"decode", coded->path(), "-o", bmp, "--level", std::to_string(level)});
+      ASSERT_EQ(result.exit_code, 0) << result.err;
+      const Decoded decoded = DecodeFixture::decode_level(coded->sid.image(), level, grey);
+      EXPECT_EQ(read_bytes(bmp), plugin_bitmap_file(decoded))
+          << (grey ? "grey" : "colour") << " level " << level;
+    }
+  }
+}
+
+TEST_F(SidtoolTest, ImageFilesHoldTheDecodedPixels) {
+  const struct {
+    const char* name;
+    bool grey_image;
+    bool grey_file;
+  } cases[] = {{"c.png", false, false}, {"c.ppm", false, false}, {"c.pgm", false, true},
+               {"g.png", true, true},   {"g.pgm", true, true},   {"g.ppm", true, false}};
+  for (const auto& c : cases) {
+    const Coded* coded = c.grey_image ? grey_ : colour_;
+    const std::string path = output(c.name);
+    const auto result = run({"decode", coded->path(), "-o", path, "--level", "1"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const Decoded decoded = DecodeFixture::decode_level(coded->sid.image(), 1, c.grey_file);
+    const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(path);
+    EXPECT_EQ(image.width, decoded.width) << c.name;
+    EXPECT_EQ(image.height, decoded.height) << c.name;
+    EXPECT_EQ(image.model, c.grey_file ? PixelModel::kGrey : PixelModel::kRgb) << c.name;
+    EXPECT_EQ(image.pixels, file_order_pixels(decoded)) << c.name;
+  }
+}
+
+TEST_F(SidtoolTest, RegionsDecodeTheirPartOfTheLevel) {
+  const struct {
+    int x, y, w, h;
+  } regions[] = {{10, 20, 64, 33}, {-5, -7, 30, 20}, {140, 90, 40, 40}};
+  for (const auto& r : regions) {
+    const std::string path = output("region.ppm");
+    const std::string region = std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                               std::to_string(r.w) + "," + std::to_string(r.h);
+    const auto result = run({"decode", colour_->path(), "-o", path, "--region", region});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const Decoded decoded = DecodeFixture::decode_view(
+        colour_->sid.image(), 0, Orvex::_rectangle(r.x, r.y, 0, r.x + r.w - 1, r.y + r.h - 1, 0),
+        false);
+    EXPECT_EQ(Orvex::ImageIO::read_image(path).pixels, file_order_pixels(decoded)) << region;
+  }
+}
+
+TEST_F(SidtoolTest, StreamedStripsGiveTheFileOfAWholeBuffer) {
+  for (const char* name : {"s.bmp", "s.png"}) {
+    const std::string streamed = output(std::string("streamed_") + name);
+    const std::string whole = output(std::string("whole_") + name);
+    ASSERT_EQ(run({"decode", colour_->path(), "-o", streamed}).exit_code, 0);
+    ASSERT_EQ(run({"decode", colour_->path(), "-o", whole, "--whole-buffer"}).exit_code, 0);
+    EXPECT_EQ(read_bytes(streamed), read_bytes(whole)) << name;
+  }
+}
+
+TEST_F(SidtoolTest, HelpAndProgress) {
+  const auto help = run({"decode", "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("usage: sidtool decode FILE -o OUT"), std::string::npos);
+  EXPECT_EQ(run({"info", "--help"}).exit_code, 0);
+
+  const auto progress = run({"decode", colour_->path(), "-o", output("p.bmp"), "--progress"});
+  EXPECT_EQ(progress.exit_code, 0);
+  EXPECT_NE(progress.err.find("100%"), std::string::npos) << progress.err;
+  EXPECT_EQ(progress.err.back(), '\n');
+}
+
+struct BadCommand {
+  std::vector<std::string> args;  // "IN" stands for the colour file, "OUT" for an output
+  int exit_code;
+  const char* message;
+};
+
+class SidtoolErrorTest : public SidtoolTest, public ::testing::WithParamInterface<BadCommand> {};
+
+TEST_P(SidtoolErrorTest, FailsWithAMessageAndLeavesNoFile) {
+  const std::string out = output("never.png");
+  std::filesystem::remove(out);
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) {
+    args.push_back(a == "IN" ? colour_->path() : a == "OUT" ? out : a);
+  }
+  const auto result = run(args);
+  EXPECT_EQ(result.exit_code, GetParam().exit_code) << result.err;
+  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SidtoolErrorTest,
+    ::testing::Values(
+        BadCommand{{"decode"}, 2, "no input file"},
+        BadCommand{{"decode", "IN"}, 2, "no output file"},
+        BadCommand{{"decode", "IN", "-o", "OUT", "--frobnicate"}, 2, "unknown option"},
+        BadCommand{{"decode", "IN", "-o", "OUT", "--region", "1,2,3"}, 2, "X,Y,W,H"},
+        BadCommand{{"decode", "IN", "-o", "OUT", "--region", "0,0,0,5"}, 2, "at least 1"},
+        BadCommand{{"decode", "IN", "-o", "OUT", "--level", "x"}, 2, "not a whole number"},
+        BadCommand{{"decode", "IN", "-o", "picture.tif"}, 2, "cannot tell the format"},
+        BadCommand{{"decode", "IN", "-o", "OUT", "--level", "9"}, 1, "level 9 is outside"},
+        BadCommand{{"decode", "/no/such.sid", "-o", "OUT"}, 1, "Cannot read file"},
+        BadCommand{{"info"}, 2, "no input file"},
+        BadCommand{{"info", "/no/such.sid"}, 1, "Cannot read file"}));
+
+TEST_F(SidtoolTest, DamagedFilesGiveTheLibraryMessage) {
+  const std::vector<std::uint8_t> bytes = read_bytes(colour_->path());
+  const std::string out = output("damaged.png");
+  for (std::size_t keep : {std::size_t{3}, std::size_t{40}, bytes.size() / 2, bytes.size() - 40}) {
+    ContainerFixture::ScratchFile cut(
+        std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + keep));
+    const auto result = run({"decode", cut.path(), "-o", out});
+    EXPECT_EQ(result.exit_code, 1) << "cut at " << keep;
+    EXPECT_NE(result.err.find("sidtool decode: " + cut.path() + ": "), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    if (keep <= 40) {
+      const auto info = run({"info", cut.path()});
+      EXPECT_EQ(info.exit_code, 1);
+      EXPECT_NE(info.err.find("sidtool info: " + cut.path() + ": "), std::string::npos);
+    }
+  }
+}
+
+TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
+  // Tall and narrow: a hundred strips, so that the progress bar redraws often
+  // enough to fill the child's one-page error pipe long before the end.
+  const auto file = DecodeFixture::encode_picture(
+      DecodeFixture::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+  const std::string out = file->folder() + "/stopped.png";
+  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
+  ASSERT_TRUE(child.read_error_until("decoding ["));
+  child.signal(SIGINT);
+  const SidtoolProcess::Result result = child.wait();
+  EXPECT_EQ(result.exit_code, 130) << result.err;
+  EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+
+#endif  // ORVEX_HAVE_IMAGEIO
