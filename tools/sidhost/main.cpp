@@ -106,7 +106,10 @@ void write_page(const PlugInExports& exports, PlugInImage* image, const std::str
   check(exports.page_decode(image, 0, &page), "IDP_PageDecode");
   if (page.bitmap == nullptr) throw std::runtime_error("IDP_PageDecode returned no bitmap");
   // The bitmap is the host's now: freed whatever happens next.
-  std::unique_ptr<void, HGLOBAL (*)(HGLOBAL)> owner(page.bitmap, GlobalFree);
+  struct BitmapOwner {
+    HGLOBAL bitmap;
+    ~BitmapOwner() { GlobalFree(bitmap); }
+  } owner{page.bitmap};
   const auto* block = static_cast<const std::uint8_t*>(GlobalLock(page.bitmap));
   DibSummary dib = summarize_dib(block, GlobalSize(page.bitmap));
   write_bmp_file(output, block, dib);
