@@ -281,6 +281,8 @@ void DBInfoFile::load_band_record(BigBlkBandFile& band, std::uint32_t band_offse
   if (band_offset >= file_size_)
     reject("band offset " + std::to_string(band_offset) + " of " +
            where(subband_index, block_index, b) + " lies past the end of the file");
+  // Until its lengths are derived, no code block of this band can be read.
+  band.lengths().clear();
   seek(band_offset);
   expect_marker(in, 0xAA);
   in.read(reinterpret_cast<char*>(band.counts().data()), 16);
@@ -331,13 +333,14 @@ void DBInfoFile::load_band_record(BigBlkBandFile& band, std::uint32_t band_offse
            where(subband_index, block_index, b) + " run past the end of the file");
   band.set_num_code_blocks(static_cast<std::int32_t>(m));
 
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(4 * m));
-  in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+  // Read in one go into the offsets themselves, then put each in host order.
+  std::vector<std::uint32_t>& offsets = band.offsets();
+  offsets.resize(static_cast<std::size_t>(m));
+  in.read(reinterpret_cast<char*>(offsets.data()), static_cast<std::streamsize>(4 * m));
   if (!in.good()) throw IOException();
-  std::vector<std::uint32_t> offsets(static_cast<std::size_t>(m));
-  for (std::size_t i = 0; i < offsets.size(); ++i)
-    offsets[i] = static_cast<std::uint32_t>(decode_unsigned(&raw[4 * i], 4, kBigEndian));
-  band.set_offsets(std::move(offsets));
+  for (std::uint32_t& offset : offsets)
+    offset = static_cast<std::uint32_t>(
+        decode_unsigned(reinterpret_cast<const std::uint8_t*>(&offset), 4, kBigEndian));
 }
 
 void DBInfoFile::compute_code_block_lengths(std::int32_t subband_index,

@@ -12,6 +12,7 @@
 
 #include "decoder/database/db_info.h"
 #include "decoder/foundation/data_format_exception.h"
+#include "decoder/foundation/dimension.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/image/image_buffer_info.h"
@@ -146,9 +147,7 @@ _dimension<int> MrSIDImage::size_at_level(std::int32_t level) const {
   }
   const double w = right - left;
   const double h = bottom - top;
-  if (w < 0 || h < 0)
-    throw GeometryException(
-        "Error construction a dimension object: Cannot have negative dimensions");
+  if (w < 0 || h < 0) throw GeometryException(kNegativeDimensionText);
   const double rounded_w = std::floor(w + 0.5);
   const double rounded_h = std::floor(h + 0.5);
   constexpr double kLargestSide = std::numeric_limits<std::int32_t>::max();

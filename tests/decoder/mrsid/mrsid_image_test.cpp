@@ -549,6 +549,8 @@ TEST_F(MrSIDImageTest, FailedOpenThroughTheFileHandleRaises) {
   w.add_single("IMAGE::OTHER", V::of_uchar(1));
   const std::string path = write(testing::empty_picture(2, 1, 8, 8), &w);
   expect_open_error([&] { MrSIDFile file{FileSpecification(path)}; }, kUnknownColorspace);
+  const std::string bare = write(testing::empty_picture(2, 1, 8, 8), nullptr, "bare.sid");
+  expect_open_error([&] { MrSIDFile file{FileSpecification(bare)}; }, kUnknownColorspace);
 }
 
 }  // namespace
