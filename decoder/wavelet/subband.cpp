@@ -9,6 +9,7 @@
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/mrsid/mrsid_image.h"
 
 namespace Orvex {
 namespace {
@@ -251,6 +252,12 @@ std::unique_ptr<Subband> build_subband_tree(std::int32_t W, std::int32_t H, std:
                                             std::int32_t L) {
   const SubbandSupport support{{region.x0, region.x1}, {region.y0, region.y1}};
   return std::make_unique<Subband>(W, H, bands, nlev, L, support, L < 0, nullptr, 0, 0);
+}
+
+std::unique_ptr<Subband> build_subband_tree(const MrSIDImage& image, const _rectangle& region,
+                                            std::int32_t L) {
+  return build_subband_tree(image.width(), image.height(), image.num_bands(), image.nlev(), region,
+                            L);
 }
 
 }  // namespace Orvex

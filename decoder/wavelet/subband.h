@@ -14,6 +14,8 @@
 
 namespace Orvex {
 
+class MrSIDImage;
+
 // The samples of a node that a request needs, inclusive, in the node's own coordinates.
 struct SubbandSupport {
   SupportRange x;
@@ -110,6 +112,9 @@ class Subband : public Array2DFloat {
 // samples with nlev levels; its root is at level L (below 0 magnifies).
 std::unique_ptr<Subband> build_subband_tree(std::int32_t W, std::int32_t H, std::int32_t bands,
                                             std::int32_t nlev, const _rectangle& region,
+                                            std::int32_t L);
+// The same with the image's size, bands and levels.
+std::unique_ptr<Subband> build_subband_tree(const MrSIDImage& image, const _rectangle& region,
                                             std::int32_t L);
 
 }  // namespace Orvex
