@@ -135,6 +135,9 @@ TEST_F(Sidhost, AStreamInChunksGivesTheSameBitmapAndLeavesNoStagingFile) {
 // The host's bitmap, as a .bmp file, is the file sidtool writes for the level
 // the plug-in chose.
 TEST_F(Sidhost, WritesWhatSidtoolDecodesAtTheChosenLevel) {
+  if (!std::filesystem::exists(sidtool())) {
+    GTEST_SKIP() << "sidtool is not part of this build (it needs the image-file libraries)";
+  }
   struct Case {
     const char* what;
     int width, height, levels;
