@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/foundation/shared_count.h"
 #include "platform/win32_sync.h"
 
 namespace Orvex {
@@ -57,7 +59,7 @@ class CountedPointer {
     }
     LONG* count = nullptr;
     try {
-      count = new LONG(1);
+      count = new_shared_count();
     } catch (...) {
       delete raw;
       throw;
@@ -67,14 +69,12 @@ class CountedPointer {
     count_ = count;
   }
 
+  // The fields are cleared first, so that the object's destructor never sees
+  // this pointer still naming it.
   void release() {
-    if (!object_) return;
-    if (InterlockedDecrement(count_) == 0) {
-      delete object_;
-      delete count_;
-    }
-    object_ = nullptr;
-    count_ = nullptr;
+    T* object = std::exchange(object_, nullptr);
+    LONG* count = std::exchange(count_, nullptr);
+    if (object && release_shared_count(count)) delete object;
   }
 
   T* get() const { return object_; }
@@ -95,7 +95,7 @@ class CountedPointer {
   // keeps the other pointer alive.
   void share(T* object, LONG* count) {
     if (object == object_) return;
-    if (object) InterlockedIncrement(count);
+    if (object) add_shared_owner(count);
     release();
     object_ = object;
     count_ = object ? count : nullptr;

@@ -13,7 +13,8 @@ namespace Orvex {
 
 // One argument of a formatted message: a text or an integer. The placeholder
 // decides how an integer is converted, so a mismatch can never read memory the
-// way a C variadic call would.
+// way a C variadic call would. An argument only views its text, so it lives
+// for the one formatting call it is written in.
 class MessageArgument {
  public:
   MessageArgument(const char* text) : text_(text ? text : ""), is_text_(true) {}

@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/win32_sync.h"
+#include "decoder/foundation/shared_count.h"
 
 namespace Orvex {
 
@@ -34,7 +34,7 @@ class SharedBuffer {
     LONG* count = nullptr;
     if (size <= kMaxElements) {
       block = new (std::nothrow) T[size]();
-      count = block ? new (std::nothrow) LONG(1) : nullptr;
+      count = block ? try_new_shared_count() : nullptr;
     }
     release();
     if (!block || !count) {
@@ -57,17 +57,14 @@ class SharedBuffer {
 
   void share(const SharedBuffer& other) {
     if (!other.data_) return;
-    InterlockedIncrement(other.count_);
+    add_shared_owner(other.count_);
     data_ = other.data_;
     count_ = other.count_;
     size_ = other.size_;
   }
 
   void release() {
-    if (data_ && InterlockedDecrement(count_) == 0) {
-      delete[] data_;
-      delete count_;
-    }
+    if (data_ && release_shared_count(count_)) delete[] data_;
     data_ = nullptr;
     count_ = nullptr;
     size_ = 0;

@@ -121,7 +121,7 @@ TEST(CountedPointer, ReleasingTheObjectThatHoldsTheSourceIsSafe) {
 TEST(CountedPointer, AccessWithoutAnObjectThrowsNullPointerException) {
   const CountedPointer<Tracked> empty;
   EXPECT_FALSE(empty);
-  EXPECT_THROW(empty->live, NullPointerException);
+  EXPECT_THROW(static_cast<void>(empty->live), NullPointerException);
   EXPECT_THROW(*empty, NullPointerException);
 }
 

@@ -40,7 +40,8 @@ TEST(SharedBuffer, CopiesShareTheBlockUntilOneAllocatesAnew) {
 
   SharedBuffer<std::uint8_t> assigned;
   assigned = copy;
-  assigned = assigned;
+  const SharedBuffer<std::uint8_t>& alias = assigned;
+  assigned = alias;
   copy = original;
   EXPECT_EQ(assigned.data()[3], 42);
   EXPECT_EQ(copy.data(), original.data());
