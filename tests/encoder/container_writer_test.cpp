@@ -131,6 +131,8 @@ struct SequenceCase {
   bool metadata;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
 class ContainerWriterSequence : public testing::TestWithParam<SequenceCase> {};
 
 TEST_P(ContainerWriterSequence, LaysEveryPieceOutWhereTheNextOneBegins) {
@@ -176,6 +178,8 @@ struct RejectCase {
   std::function<void(ContainerParts&)> spoil;
   bool lenient_writes;  // whether the lenient writer lays it out anyway
 };
+
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
 class ContainerWriterChecks : public testing::TestWithParam<RejectCase> {};
 

@@ -1,0 +1,95 @@
+// The plain conversion loop: pixel by pixel through the rasters' layouts.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "decoder/color/raster_transformer.h"
+
+namespace Orvex {
+
+// Converts every pixel on its own: reads the operator's input bands through
+// the source band map (or the source colour table), applies the formula and
+// the range mapping, and writes through the destination band map (or the
+// index of the nearest destination table entry). It serves every layout and
+// is the reference that the faster ColorSpaceTransformer is tested against.
+template <class P>
+class BasicRasterTransformer
+    : public RasterTransformer<typename P::Destination, typename P::Source> {
+ public:
+  using Dst = typename P::Destination;
+  using Src = typename P::Source;
+  using Base = RasterTransformer<Dst, Src>;
+  using Range = typename Base::Range;
+  using Value = typename P::Value;
+
+  BasicRasterTransformer() : Base(operator_) {}
+
+  const P& pixel_operator() const { return operator_; }
+
+ protected:
+  void convert(const Range& range) override;
+
+  // Bands the formula reads and writes; the copier takes the destination's.
+  std::int32_t output_bands() const {
+    return P::kOutputBands > 0 ? P::kOutputBands : this->operator_destination_layout().nbands();
+  }
+  std::int32_t input_bands() const { return P::kInputBands > 0 ? P::kInputBands : output_bands(); }
+
+ private:
+  P operator_;
+};
+
+template <class P>
+void BasicRasterTransformer<P>::convert(const Range& range) {
+  const Raster<const Src>& source = this->source();
+  const Raster<Dst>& destination = this->destination();
+  const std::int32_t inputs = input_bands();
+  const std::int32_t outputs = output_bands();
+  const bool source_table = this->uses_source_table();
+  const bool destination_table = this->uses_destination_table();
+
+  // The band offsets of the side that the formula sees: a table's entries
+  // are identity-ordered pixels, a raster has its band map.
+  std::vector<std::int32_t> source_offsets(inputs);
+  std::vector<std::int32_t> destination_offsets(outputs);
+  for (std::int32_t b = 0; b < inputs; ++b)
+    source_offsets[b] = source_table ? b : source.band_offset(b);
+  for (std::int32_t b = 0; b < outputs; ++b)
+    destination_offsets[b] = destination_table ? b : destination.band_offset(b);
+
+  std::vector<Value> in(inputs);
+  std::vector<Value> out(outputs);
+  // A destination table may have more bands than the formula writes; the
+  // search reads all of them.
+  std::vector<Dst> mapped(
+      std::max(outputs, destination_table ? this->destination_table().info().nbands() : 0));
+  const std::int32_t source_step = source.pixel_step();
+  const std::int32_t destination_step = destination.pixel_step();
+
+  for (std::int32_t y = 0; y < this->height(); ++y) {
+    const Src* s = source.row(y);
+    Dst* d = destination.row(y);
+    for (std::int32_t x = 0; x < this->width(); ++x, s += source_step, d += destination_step) {
+      const Src* pixel = s;
+      if (source_table)
+        pixel = static_cast<const Src*>(
+            this->source_table().entry(static_cast<std::uint32_t>(s[source.band_offset(0)])));
+      for (std::int32_t b = 0; b < inputs; ++b)
+        in[b] = static_cast<Value>(pixel[source_offsets[b]]);
+
+      P::compute(in.data(), out.data(), outputs, range.full_scale);
+
+      for (std::int32_t b = 0; b < outputs; ++b) mapped[b] = range.map(out[b]);
+      if (destination_table) {
+        d[destination.band_offset(0)] =
+            static_cast<Dst>(this->destination_table().nearest(mapped.data()));
+      } else {
+        for (std::int32_t b = 0; b < outputs; ++b) d[destination_offsets[b]] = mapped[b];
+      }
+    }
+  }
+}
+
+}  // namespace Orvex

@@ -1,0 +1,95 @@
+// The transformer that the factories build: the plain loop, with a fast path for decoding.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "decoder/color/basic_raster_transformer.h"
+#include "decoder/color/float_row_kernel.h"
+
+namespace Orvex {
+
+// Decoding hands band-sequential float planes to interleaved 8-bit memory.
+// For those layouts (one, three or four bands, the destination holding
+// exactly the written bands in any order) the conversion runs row by row in
+// vectorised chunks with the layout resolved once per conversion; every other
+// layout and every colour-table conversion takes the plain loop.
+template <class P>
+class ColorSpaceTransformer : public BasicRasterTransformer<P> {
+  using Base = BasicRasterTransformer<P>;
+  using Dst = typename Base::Dst;
+  using Src = typename Base::Src;
+  using Range = typename Base::Range;
+
+ protected:
+  void convert(const Range& range) override {
+    if constexpr (std::is_same_v<Src, float> && std::is_same_v<Dst, std::uint8_t>) {
+      if (convert_fast(range)) return;
+    }
+    Base::convert(range);
+  }
+
+ private:
+  // Runs the fast path when the layouts allow it; false leaves it to the plain loop.
+  bool convert_fast(const Range& range) {
+    if (this->uses_source_table() || this->uses_destination_table()) return false;
+    if (this->source().pixel_step() != 1) return false;
+    switch (this->output_bands()) {
+      case 1:
+        return run<1>(range);
+      case 3:
+        return run<3>(range);
+      case 4:
+        return run<4>(range);
+      default:
+        return false;
+    }
+  }
+
+  template <int kOut>
+  bool run(const Range& range) {
+    constexpr int kIn = P::kInputBands > 0 ? P::kInputBands : kOut;
+    if constexpr (P::kOutputBands > 0 && P::kOutputBands != kOut) {
+      return false;
+    } else {
+      const Raster<std::uint8_t>& destination = this->destination();
+      const ImageBufferInfo& layout = destination.info();
+      if (layout.organization() != BIP || layout.samples_per_pixel() != kOut) return false;
+      // The band map must place every band at its own position of the pixel.
+      std::int32_t band_at[kOut];
+      std::fill(band_at, band_at + kOut, -1);
+      for (int b = 0; b < kOut; ++b) {
+        const std::int32_t position = destination.band_offset(b);
+        if (position < 0 || position >= kOut || band_at[position] != -1) return false;
+        band_at[position] = b;
+      }
+      std::int32_t source_offsets[kIn];
+      for (int b = 0; b < kIn; ++b) source_offsets[b] = this->source().band_offset(b);
+      convert_float_rows<P, kIn, kOut>(this->source(), destination, this->width(), this->height(),
+                                       source_offsets, band_at, range.float_mapping(),
+                                       range.full_scale);
+      return true;
+    }
+  }
+};
+
+// The transformer of operator family Operator for an unsigned 8-bit
+// destination and a source of the given sample type, or null for a source
+// type without one.
+template <template <typename, typename> class Operator>
+std::unique_ptr<ImageTransformer> make_color_space_transformer(std::uint32_t source_sample_type) {
+  switch (source_sample_type) {
+    case SAMPLE_UCHAR:
+      return std::make_unique<ColorSpaceTransformer<Operator<std::uint8_t, std::uint8_t>>>();
+    case SAMPLE_USHORT:
+      return std::make_unique<ColorSpaceTransformer<Operator<std::uint8_t, std::uint16_t>>>();
+    case SAMPLE_FLOAT:
+      return std::make_unique<ColorSpaceTransformer<Operator<std::uint8_t, float>>>();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace Orvex

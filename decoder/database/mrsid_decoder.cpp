@@ -1,0 +1,248 @@
+// Strip-by-strip decoding of a region of a MrSID image at one level.
+#include "decoder/database/mrsid_decoder.h"
+
+#include <cstring>
+
+#include "decoder/database/db_info.h"
+#include "decoder/database/view_limits.h"
+#include "decoder/foundation/exception.h"
+#include "decoder/foundation/geometry_exception.h"
+#include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/image/dynamic_range.h"
+#include "decoder/image/image_buffer.h"
+#include "decoder/mrsid/metadata_reader.h"
+#include "decoder/mrsid/mrsid_image.h"
+#include "decoder/wavelet/leaf_decoder.h"
+#include "decoder/wavelet/subband.h"
+#include "decoder/wavelet/subband_synthesis.h"
+
+using Orvex::_point;
+using Orvex::_rectangle;
+
+namespace {
+
+constexpr std::int32_t kRGB = 0;
+constexpr std::int32_t kCMYK = 2;
+constexpr std::int32_t kYIQ = 10;
+constexpr std::int32_t kYIQK = 11;
+constexpr std::int32_t kBandSequential = 2;
+constexpr std::uint32_t kFloatSamples = 10;
+
+constexpr const char* kTooFewBandsText =
+    "Error: the image's colour scheme needs more bands than the image holds.";
+constexpr const char* kStripTooLargeText = "Error: a decoded strip is too large to deliver.";
+
+// RGB and CMYK pictures are coded in YIQ and YIQK; the buffer's transformer
+// converts back to what the caller asked for.
+Orvex::ColorSpace delivered_colorspace(const Orvex::ColorSpace& scheme) {
+  if (scheme.code() == kRGB) return Orvex::ColorSpace(kYIQ, 3);
+  if (scheme.code() == kCMYK) return Orvex::ColorSpace(kYIQK, 4);
+  return scheme;
+}
+
+std::int32_t bits_per_sample_of(const Orvex::MrSIDImage& image) {
+  const char* const key = "IMAGE::BITS_PER_SAMPLE";
+  const Orvex::MetadataReader& metadata = image.metadata();
+  if (!metadata.has(key)) return 8;
+  const std::int32_t bits = metadata.lookup(key).first().as_ushort();
+  return bits >= 2 ? bits : 8;
+}
+
+_rectangle moved(_rectangle rect, const _point& by) {
+  rect += by;
+  return rect;
+}
+
+_rectangle clipped(_rectangle rect, const _rectangle& to) {
+  rect.intersect(to);
+  return rect;
+}
+
+std::int32_t halve_rounding_up(std::int32_t value, std::int32_t times) {
+  for (std::int32_t i = 0; i < times && value > 1; ++i) value = value / 2 + value % 2;
+  return value;
+}
+
+}  // namespace
+
+MrSIDDecoder::MrSIDDecoder(const Orvex::CountedPointer<Orvex::MrSIDImage>& image) : image_(image) {
+  Orvex::MrSIDImage& picture = this->image();
+  const Orvex::ColorSpace scheme = picture.color_scheme();
+  output_layout_.set_colorspace(delivered_colorspace(scheme));
+  output_layout_.set_samples_per_pixel(output_layout_.nbands());
+  output_layout_.set_bits_per_sample(bits_per_sample_of(picture));
+  output_layout_.set_organization(kBandSequential);
+  output_layout_.set_sample_type(kFloatSamples);
+  can_reduce_ = true;
+  can_magnify_ = true;
+}
+
+MrSIDDecoder::~MrSIDDecoder() = default;
+
+Orvex::MrSIDImage& MrSIDDecoder::image() const {
+  Orvex::MrSIDImage* picture = image_.get();
+  if (!picture) throw Orvex::NullPointerException();
+  return *picture;
+}
+
+void MrSIDDecoder::begin() { image().block_database().lock(); }
+
+void MrSIDDecoder::end() {
+  drop_trees();
+  code_block_states_.clear();
+  image().block_database().unlock();
+  report_progress(1.0f);
+}
+
+void MrSIDDecoder::drop_trees() {
+  current_.reset();
+  ahead_.reset();
+  overlap_.reset();
+}
+
+void MrSIDDecoder::report_progress(float fraction) { callbacks().progress(fraction); }
+
+void MrSIDDecoder::compute_support() {
+  Orvex::MrSIDImage& picture = image();
+  std::int64_t width = picture.width();
+  std::int64_t height = picture.height();
+  if (level_ < 0) {
+    if (level_ < Orvex::finest_magnified_level(width, height)) {
+      throw Orvex::GeometryException(Orvex::kMagnificationLimitText);
+    }
+    width <<= -level_;
+    height <<= -level_;
+  } else {
+    width = halve_rounding_up(static_cast<std::int32_t>(width), level_);
+    height = halve_rounding_up(static_cast<std::int32_t>(height), level_);
+  }
+  if (region_.width() < 0 || region_.height() < 0 || width < 0 || height < 0) {
+    throw Orvex::GeometryException(Orvex::kInvalidRectangleText);
+  }
+  if (!Orvex::within_view_limits(region_.x0) || !Orvex::within_view_limits(region_.y0) ||
+      !Orvex::within_view_limits(region_.x1) || !Orvex::within_view_limits(region_.y1)) {
+    throw Orvex::GeometryException(Orvex::kViewOutOfRangeText);
+  }
+  support_ = clipped(region_, _rectangle(0, 0, 0, static_cast<std::int32_t>(width - 1),
+                                         static_cast<std::int32_t>(height - 1), 0));
+  if (support_.is_empty()) support_ = _rectangle();
+}
+
+void MrSIDDecoder::decode(Orvex::ImageBuffer& buffer) {
+  progress_ = 0.0f;
+  Orvex::MrSIDImage& picture = image();
+  if (picture.num_bands() < output_layout_.nbands()) throw Orvex::Exception(kTooFewBandsText);
+  if (buffer.source_window() == Orvex::kUnsetDynamicRangeWindow)
+    buffer.set_source_window(picture.dynamic_range_window());
+  if (buffer.source_level() == Orvex::kUnsetDynamicRangeLevel)
+    buffer.set_source_level(picture.dynamic_range_level());
+  compute_support();
+
+  // The buffer's pixel (0, 0) is the region's top-left corner.
+  const _point corner(region_.x0, region_.y0, 0);
+  const _point back(-region_.x0, -region_.y0, 0);
+  const _rectangle support_in_buffer = moved(support_, back);
+  const float buffer_height = static_cast<float>(buffer.support.height());
+
+  while (buffer.has_strip()) {
+    const _rectangle strip = buffer.current_strip();
+    const _rectangle inside = clipped(strip, support_in_buffer);
+    strip_fraction_ = static_cast<float>(strip.height()) / buffer_height;
+    if (!inside.is_empty()) {
+      report_progress(progress_);
+      const _rectangle cur = clipped(moved(strip, corner), support_);
+      const _rectangle next = clipped(moved(buffer.next_strip(), corner), support_);
+      decode_strip(cur, next, buffer, _point(inside.x0 - strip.x0, inside.y0 - strip.y0, 0));
+    }
+    // Strips outside the picture decode nothing but still count as done.
+    progress_ += strip_fraction_;
+    buffer.advance_strip();
+  }
+}
+
+void MrSIDDecoder::decode_strip(const _rectangle& cur, const _rectangle& next,
+                                Orvex::ImageBuffer& buffer, const _point& offset) {
+  report_progress(progress_);
+  current_.reset();
+  fill_current_tree(cur);
+  report_progress(progress_ + 0.4f * strip_fraction_);
+  if (overlap_) current_->copy(overlap_.get());
+  overlap_.reset();
+
+  if (!next.is_empty()) ahead_ = build_tree(next);
+  // Taken before synthesis, which consumes the leaves.
+  overlap_ = Orvex::Subband::intersect(current_.get(), ahead_.get(), nullptr);
+  Orvex::synthesize(*current_, callbacks_.get());
+  report_progress(progress_ + 0.7f * strip_fraction_);
+  deliver(buffer, offset);
+  // The root's planes are handed over; the next strip needs only the overlap.
+  current_.reset();
+}
+
+// The first strip, or one after a strip with nothing below it, decodes its
+// whole tree; otherwise the tree built ahead needs only the rows that the
+// overlap with the previous strip does not hold.
+void MrSIDDecoder::fill_current_tree(const _rectangle& cur) {
+  if (!ahead_) {
+    current_ = build_tree(cur);
+    decode_tree(*current_);
+    return;
+  }
+  current_ = std::move(ahead_);
+  if (!overlap_) {
+    decode_tree(*current_);
+    return;
+  }
+  std::unique_ptr<Orvex::Subband> rest =
+      Orvex::Subband::difference(current_.get(), overlap_.get(), nullptr);
+  if (rest) {
+    decode_tree(*rest);
+    current_->copy(rest.get());
+  }
+}
+
+std::unique_ptr<Orvex::Subband> MrSIDDecoder::build_tree(const _rectangle& region) const {
+  const Orvex::MrSIDImage& picture = image();
+  return Orvex::build_subband_tree(picture.width(), picture.height(), picture.num_bands(),
+                                   picture.nlev(), region, level_);
+}
+
+void MrSIDDecoder::decode_tree(Orvex::Subband& root) {
+  Orvex::MrSIDImage& picture = image();
+  const Orvex::LeafSource source{picture.block_database(), picture.nlev(),
+                                 picture.dither_enabled()};
+  Orvex::decode_tree(root, source, level_, code_block_states_, callbacks_.get());
+}
+
+void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset) {
+  const Orvex::Subband& root = *current_;
+  const std::int64_t width = root.width();
+  const std::int64_t height = root.height();
+  if (width < 0 || height < 0) throw Orvex::GeometryException(Orvex::kNegativeDimensionText);
+  const std::int32_t bands = output_layout_.nbands();
+  const std::int64_t plane_size = width * height;
+  if (plane_size * bands > INT32_MAX || width * 4 > INT32_MAX) {
+    throw Orvex::Exception(kStripTooLargeText);
+  }
+  packed_planes_.resize(static_cast<std::size_t>(plane_size * bands));
+  std::vector<std::int32_t> band_offsets(static_cast<std::size_t>(bands));
+  for (std::int32_t b = 0; b < bands; ++b) {
+    float* plane = packed_planes_.data() + plane_size * b;
+    const float* source = root.band(b);
+    for (std::int64_t y = 0; y < height; ++y) {
+      const float* row = source + y * root.row_stride();
+      float* out = plane + y * width;
+      if (root.column_stride() == 1) {
+        std::memcpy(out, row, static_cast<std::size_t>(width) * sizeof(float));
+      } else {
+        for (std::int64_t x = 0; x < width; ++x) out[x] = row[x * root.column_stride()];
+      }
+    }
+    band_offsets[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(plane_size * b);
+  }
+  output_layout_.set_band_map(band_offsets.data());
+  buffer.write(packed_planes_.data(),
+               Orvex::_dimension<std::int32_t>(static_cast<std::int32_t>(width),
+                                               static_cast<std::int32_t>(height)),
+               static_cast<std::int32_t>(width * 4), output_layout_, offset);
+}

@@ -1,0 +1,68 @@
+// The decoder of MrSID images: walks the buffer's strips top to bottom, builds
+// and fills each strip's subband tree, synthesises it and hands the planes over.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "decoder/database/image_decoder.h"
+#include "decoder/foundation/point.h"
+#include "decoder/image/image_buffer_info.h"
+#include "decoder/wavelet/code_block_state_cache.h"
+
+namespace Orvex {
+class MrSIDImage;
+class Subband;
+}  // namespace Orvex
+
+// Coefficients that two neighbouring strips both need (the synthesis margins)
+// are decoded once: the overlap of a strip's tree with the next strip's tree is
+// kept, and the next strip decodes only the rows below it. Partly decoded code
+// blocks resume from their cached state.
+class MrSIDDecoder : public Orvex::ImageDecoder {
+ public:
+  // Throws NullPointerException for an empty handle.
+  explicit MrSIDDecoder(const Orvex::CountedPointer<Orvex::MrSIDImage>& image);
+  ~MrSIDDecoder() override;
+
+  // Locks the image's block database (waits for it and opens its file).
+  void begin() override;
+  // Decodes region() at level() into the buffer, whose support and decode start
+  // the caller has set up. Progress per strip: p, p, p + 0.4 f, p + 0.7 f.
+  void decode(Orvex::ImageBuffer& buffer) override;
+  // Drops the trees and the cached code-block states, unlocks the database and
+  // reports 1.0.
+  void end() override;
+
+  // What the decoder delivers: the coding colour space (RGB as YIQ, CMYK as
+  // YIQK), float samples, one plane per band.
+  const Orvex::ImageBufferInfo& output_layout() const { return output_layout_; }
+  // The region clipped to the picture at the level of the last decode.
+  const Orvex::_rectangle& support() const { return support_; }
+
+ private:
+  Orvex::MrSIDImage& image() const;
+  void compute_support();
+  void decode_strip(const Orvex::_rectangle& cur, const Orvex::_rectangle& next,
+                    Orvex::ImageBuffer& buffer, const Orvex::_point& offset);
+  void fill_current_tree(const Orvex::_rectangle& cur);
+  std::unique_ptr<Orvex::Subband> build_tree(const Orvex::_rectangle& region) const;
+  void decode_tree(Orvex::Subband& root);
+  void deliver(Orvex::ImageBuffer& buffer, const Orvex::_point& offset);
+  void drop_trees();
+  void report_progress(float fraction);
+
+  Orvex::CodeBlockStateCache code_block_states_;
+  std::unique_ptr<Orvex::Subband> current_;
+  std::unique_ptr<Orvex::Subband> ahead_;
+  std::unique_ptr<Orvex::Subband> overlap_;
+  Orvex::CountedPointer<Orvex::MrSIDImage> image_;
+  Orvex::ImageBufferInfo output_layout_;
+  Orvex::_rectangle support_;
+  float progress_ = 0.0f;
+  float strip_fraction_ = 0.0f;
+  // The root's planes packed one after the other, so that the band offsets of
+  // the output layout are distances inside one block; reused from strip to strip.
+  std::vector<float> packed_planes_;
+};

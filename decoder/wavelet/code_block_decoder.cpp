@@ -1,0 +1,338 @@
+// Entropy decoding of one window of one code block: the bit reader with its two stuffing
+// rules, the plain tree walk, the table-driven reader and the window loop that both share.
+#include "decoder/wavelet/code_block_decoder.h"
+
+#include <cstddef>
+#include <limits>
+
+#include "decoder/foundation/data_format_exception.h"
+#include "decoder/foundation/invalid_argument_exception.h"
+#include "decoder/foundation/status.h"
+
+namespace Orvex {
+namespace {
+
+constexpr StatusCode kUnexpectedMarker = 0x0100000b;
+constexpr StatusCode kUnexpectedEof = 0x0100000c;
+constexpr StatusCode kDecompressionError = 0x0100000d;
+
+constexpr std::int64_t kLongestRun = 65535;
+// The counter may pass the block's last sample by one zero run and must stay a 32-bit value.
+constexpr std::int64_t kMaxBlockSamples = std::numeric_limits<std::int32_t>::max() - kLongestRun;
+// Offsets are kept in 32 bits and may pass the end of the buffer by a skipped byte.
+constexpr std::size_t kMaxBytes = std::numeric_limits<std::int32_t>::max() - 2;
+
+[[noreturn]] void fail(StatusCode code) { throw DataFormatException(status_message(code)); }
+
+// One decoded symbol: a coefficient (advance 1) or a zero run (advance = its length).
+struct Symbol {
+  std::int32_t advance;
+  std::int32_t value;
+  bool coefficient;
+};
+
+// The meaning of symbol s; extra(n) reads the n bits that follow its code word.
+template <class ReadExtra>
+Symbol interpret(int s, ReadExtra&& extra) {
+  if (s <= 100) return {s, 0, false};
+  switch (s) {
+    case 101:
+      return {1, static_cast<std::int32_t>(extra(8)), true};
+    case 102:
+      return {1, -static_cast<std::int32_t>(extra(8)), true};
+    case 103:
+      return {1, static_cast<std::int16_t>(extra(16)), true};
+    case 104:
+      return {1, -static_cast<std::int32_t>(static_cast<std::int16_t>(extra(16))), true};
+    case 105:
+      return {static_cast<std::int32_t>(extra(8)), 0, false};
+    case 106:
+      return {static_cast<std::int32_t>(extra(16)), 0, false};
+    default:
+      return {1, s - 180, true};
+  }
+}
+
+// The reader's position: the byte being consumed, its next bit, and the next byte to load.
+struct BitPosition {
+  std::int64_t offset;
+  std::uint32_t current;
+  int bit;
+};
+
+// The bit-by-bit reader and tree walk, exactly as the format defines them.
+class PlainReader {
+ public:
+  PlainReader(const HuffmanTable& table, std::span<const std::uint8_t> bytes, BitPosition at)
+      : table_(table), bytes_(bytes), at_(at) {}
+
+  Symbol next() {
+    int node = 0;
+    do {
+      node = table_.child(node, code_bit());
+    } while (node < HuffmanTable::kLeafBase);
+    if (node > 2 * HuffmanTable::kLeafBase) fail(kDecompressionError);
+    return interpret(node - HuffmanTable::kLeafBase, [this](int n) { return extra_bits(n); });
+  }
+
+  BitPosition position() const { return at_; }
+  void set_position(BitPosition at) { at_ = at; }
+
+ private:
+  std::uint8_t byte_at(std::int64_t pos) const {
+    if (pos < 0 || static_cast<std::uint64_t>(pos) >= bytes_.size()) fail(kUnexpectedEof);
+    return bytes_[static_cast<std::size_t>(pos)];
+  }
+  unsigned take_bit() { return (at_.current >> (7 - at_.bit++)) & 1u; }
+
+  // Inside a code word, a loaded 0xFF always drops the byte after it.
+  unsigned code_bit() {
+    const unsigned b = take_bit();
+    if (at_.bit == 8) {
+      at_.current = byte_at(at_.offset++);
+      at_.bit = 0;
+      if (at_.current == 0xFF) ++at_.offset;
+    }
+    return b;
+  }
+
+  // Inside extra bits, only a stuffed 0x00 is dropped; before a marker the position stays on
+  // the 0xFF, which the next load yields again.
+  unsigned extra_bit() {
+    const unsigned b = take_bit();
+    if (at_.bit == 8) {
+      at_.current = byte_at(at_.offset++);
+      at_.bit = 0;
+      if (at_.current == 0xFF) {
+        if (byte_at(at_.offset) == 0x00)
+          ++at_.offset;
+        else
+          --at_.offset;
+      }
+    }
+    return b;
+  }
+
+  std::uint32_t extra_bits(int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 1) | extra_bit();
+    return v;
+  }
+
+  const HuffmanTable& table_;
+  std::span<const std::uint8_t> bytes_;
+  BitPosition at_;
+};
+
+// Table-driven reader. It holds up to 64 bits ahead in an accumulator, filled only with
+// ordinary bytes and stuffed FF 00 pairs, which both stuffing rules read alike. It decodes a
+// symbol from the accumulator only while that holds more than the longest symbol (16 code and
+// 16 extra bits), so every load the plain reader would make is one already done here. Near a
+// marker or the end of the buffer it hands over to the plain reader, symbol by symbol.
+class TableReader {
+ public:
+  TableReader(const HuffmanTable& table, std::span<const std::uint8_t> bytes, BitPosition at)
+      : table_(table), bytes_(bytes), plain_(table, bytes, at) {
+    enter_fast(at);
+  }
+
+  Symbol next() {
+    if (fast_) {
+      refill();
+      if (nbits_ >= kBitsNeeded) return next_fast();
+      plain_.set_position(position());
+      fast_ = false;
+    }
+    const Symbol s = plain_.next();
+    enter_fast(plain_.position());
+    return s;
+  }
+
+  BitPosition position() const {
+    if (!fast_) return plain_.position();
+    const int bytes_left = (nbits_ + 7) / 8;
+    const Fetched& f = ring_[(fetched_ - static_cast<unsigned>(bytes_left)) % kRing];
+    return BitPosition{f.next_offset, f.value, 8 * bytes_left - nbits_};
+  }
+
+ private:
+  static constexpr int kBitsNeeded = 2 * HuffmanTable::kMaxCodeLength + 1;
+  static constexpr unsigned kRing = 16;  // more than the bytes the accumulator can hold
+
+  struct Fetched {
+    std::uint32_t value;
+    std::int64_t next_offset;  // where the plain reader loads next once this byte is current
+  };
+
+  void enter_fast(BitPosition at) {
+    acc_ = static_cast<std::uint64_t>(at.current & 0xFF) << (56 + at.bit);
+    nbits_ = 8 - at.bit;
+    fetched_ = 0;
+    ring_[fetched_++ % kRing] = Fetched{at.current, at.offset};
+    fetch_pos_ = at.offset;
+    blocked_ = false;
+    refill();
+    fast_ = nbits_ >= kBitsNeeded;
+  }
+
+  void refill() {
+    const std::int64_t size = static_cast<std::int64_t>(bytes_.size());
+    while (nbits_ <= 56 && !blocked_) {
+      if (fetch_pos_ >= size) {
+        blocked_ = true;
+        break;
+      }
+      const std::uint32_t b = bytes_[static_cast<std::size_t>(fetch_pos_)];
+      std::int64_t next = fetch_pos_ + 1;
+      if (b == 0xFF) {
+        if (next >= size || bytes_[static_cast<std::size_t>(next)] != 0x00) {
+          blocked_ = true;
+          break;
+        }
+        ++next;
+      }
+      acc_ |= static_cast<std::uint64_t>(b) << (56 - nbits_);
+      nbits_ += 8;
+      ring_[fetched_++ % kRing] = Fetched{b, next};
+      fetch_pos_ = next;
+    }
+  }
+
+  void consume(int n) {
+    acc_ <<= n;
+    nbits_ -= n;
+  }
+
+  std::uint32_t take(int n) {
+    const auto v = static_cast<std::uint32_t>(acc_ >> (64 - n));
+    consume(n);
+    return v;
+  }
+
+  Symbol next_fast() {
+    const HuffmanTable::Lookup e =
+        table_.lookup(static_cast<unsigned>(acc_ >> (64 - HuffmanTable::kLookupBits)));
+    int slot = e.slot;
+    consume(e.length);
+    while (slot < HuffmanTable::kLeafBase) slot = table_.child(slot, take(1));
+    if (slot > 2 * HuffmanTable::kLeafBase) fail(kDecompressionError);
+    return interpret(slot - HuffmanTable::kLeafBase, [this](int n) { return take(n); });
+  }
+
+  const HuffmanTable& table_;
+  std::span<const std::uint8_t> bytes_;
+  PlainReader plain_;
+  bool fast_ = false;
+  std::uint64_t acc_ = 0;  // next bit in the most significant position
+  int nbits_ = 0;
+  std::int64_t fetch_pos_ = 0;
+  bool blocked_ = false;
+  unsigned fetched_ = 0;
+  Fetched ring_[kRing] = {};
+};
+
+// The window inside its block, in raster positions of the block.
+struct WindowGeometry {
+  std::int64_t block_width;
+  std::int64_t first_sample;  // raster index of the window's top-left sample
+  std::int64_t width;
+  std::int64_t height;
+};
+
+WindowGeometry check_geometry(const _rectangle& block, const _rectangle& window,
+                              std::span<std::int32_t> out, std::size_t byte_count) {
+  if (block.width() <= 0 || block.height() <= 0 ||
+      block.width() * block.height() > kMaxBlockSamples)
+    fail(kDecompressionError);
+  if (byte_count > kMaxBytes) fail(kDecompressionError);
+  if (window.is_empty() || window.x0 < block.x0 || window.y0 < block.y0 || window.x1 > block.x1 ||
+      window.y1 > block.y1)
+    throw InvalidArgumentException("Code-block window outside its code block.");
+  WindowGeometry g{block.width(),
+                   (std::int64_t{window.y0} - block.y0) * block.width() + (window.x0 - block.x0),
+                   window.width(), window.height()};
+  if (static_cast<std::uint64_t>(g.width * g.height) != out.size())
+    throw InvalidArgumentException("Code-block window and its output differ in size.");
+  return g;
+}
+
+// A state can resume this window when every window sample lies at or after the known zeros
+// that end it.
+bool can_resume(const CodeBlockState* s, const WindowGeometry& g) {
+  return s && s->bit_index >= 0 && s->bit_index <= 7 && s->current_byte <= 0xFF &&
+         s->byte_offset >= 0 && s->run_start >= 0 && s->run_start <= s->counter &&
+         s->run_start <= g.first_sample;
+}
+
+// The position after the marker, or none for an empty block (FF A3 followed by a marker).
+std::optional<BitPosition> start_of_stream(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 3) fail(kUnexpectedEof);
+  if (bytes[0] != 0xFF || bytes[1] != 0xA3) fail(kUnexpectedMarker);
+  BitPosition at{3, bytes[2], 0};
+  if (at.current == 0xFF) {
+    if (bytes.size() < 4) fail(kUnexpectedEof);
+    if (bytes[3] != 0x00) return std::nullopt;
+    at.offset = 4;
+  }
+  return at;
+}
+
+template <class Reader>
+std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
+                                            std::span<const std::uint8_t> bytes,
+                                            std::span<std::int32_t> out, const _rectangle& block,
+                                            const _rectangle& window,
+                                            const CodeBlockState* resume) {
+  const WindowGeometry g = check_geometry(block, window, out, bytes.size());
+  BitPosition at{};
+  std::int64_t counter = 0, run_start = 0;
+  if (can_resume(resume, g)) {
+    at = BitPosition{resume->byte_offset, resume->current_byte, resume->bit_index};
+    counter = resume->counter;
+    run_start = resume->run_start;
+  } else {
+    const std::optional<BitPosition> start = start_of_stream(bytes);
+    if (!start) return std::nullopt;
+    at = *start;
+  }
+  Reader reader(table, bytes, at);
+  auto advance = [&](const Symbol& s) {
+    run_start = s.coefficient ? counter + 1 : counter;
+    counter += s.advance;
+  };
+  // Row by row: skip (decoding, not storing) up to the row's start, then store up to its end.
+  // A run may end anywhere, also in the gap between two window rows; the next row then skips
+  // again from there, so no row is ever taken for another.
+  for (std::int64_t r = 0; r < g.height; ++r) {
+    const std::int64_t row_start = g.first_sample + r * g.block_width;
+    const std::int64_t row_end = row_start + g.width;
+    while (counter < row_start) advance(reader.next());
+    std::int32_t* row = out.data() + r * g.width;
+    while (counter < row_end) {
+      const Symbol s = reader.next();
+      if (s.coefficient) row[counter - row_start] = s.value;
+      advance(s);
+    }
+  }
+  const BitPosition end = reader.position();
+  return CodeBlockState{static_cast<std::int32_t>(end.offset), end.current, end.bit,
+                        static_cast<std::int32_t>(counter), static_cast<std::int32_t>(run_start)};
+}
+
+}  // namespace
+
+std::optional<CodeBlockState> decode_code_block(const HuffmanTable& table,
+                                                std::span<const std::uint8_t> bytes,
+                                                std::span<std::int32_t> out,
+                                                const _rectangle& block, const _rectangle& window,
+                                                const CodeBlockState* resume) {
+  return decode_window<TableReader>(table, bytes, out, block, window, resume);
+}
+
+std::optional<CodeBlockState> decode_code_block_plain(
+    const HuffmanTable& table, std::span<const std::uint8_t> bytes, std::span<std::int32_t> out,
+    const _rectangle& block, const _rectangle& window, const CodeBlockState* resume) {
+  return decode_window<PlainReader>(table, bytes, out, block, window, resume);
+}
+
+}  // namespace Orvex

@@ -1,0 +1,83 @@
+// The Huffman decoding tree of one band of one big block, and its look-up table.
+#include "decoder/wavelet/huffman_table.h"
+
+#include "decoder/foundation/data_format_exception.h"
+#include "decoder/foundation/status.h"
+
+namespace Orvex {
+namespace {
+
+constexpr StatusCode kDecompressionError = 0x0100000d;
+
+[[noreturn]] void throw_bad_table() {
+  throw DataFormatException(status_message(kDecompressionError));
+}
+
+}  // namespace
+
+HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
+                           std::span<const std::uint8_t> huffval) {
+  left_.fill(kUnused);
+  right_.fill(kUnused);
+  build_tree(bits, huffval);
+  build_lookup(0, 0, 0);
+}
+
+// Canonical code assignment (ITU-T T.81 Annex C), each code then threaded into the tree.
+void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
+                              std::span<const std::uint8_t> huffval) {
+  int total = 0;
+  for (std::uint8_t count : bits) {
+    // The block reader sums the counts as signed bytes; a count it would take as negative
+    // cannot describe the same symbols here.
+    if (count > 127) throw_bad_table();
+    total += count;
+  }
+  if (total > kMaxSymbols || static_cast<std::size_t>(total) > huffval.size()) throw_bad_table();
+
+  int next_free = 1;
+  std::uint32_t code = 0;
+  int k = 0;
+  for (int length = 1; length <= kMaxCodeLength; ++length, code <<= 1) {
+    for (int i = 0; i < bits[length - 1]; ++i, ++code, ++k) {
+      // Over-subscribed counts make codes that no longer fit their length.
+      if (code >= (std::uint32_t{1} << length)) throw_bad_table();
+      int node = 0;
+      for (int b = length - 1; b > 0; --b) {
+        std::int16_t& slot = ((code >> b) & 1) ? right_[node] : left_[node];
+        if (slot == kUnused) {
+          if (next_free >= kNodes) throw_bad_table();
+          slot = static_cast<std::int16_t>(next_free++);
+        } else if (slot >= kLeafBase) {
+          throw_bad_table();  // a shorter code is a prefix of this one
+        }
+        node = slot;
+      }
+      std::int16_t& leaf = (code & 1) ? right_[node] : left_[node];
+      if (leaf != kUnused) throw_bad_table();
+      leaf = static_cast<std::int16_t>(kLeafBase + huffval[static_cast<std::size_t>(k)]);
+    }
+  }
+}
+
+// Fills the entries of every kLookupBits-bit prefix that passes through node at depth.
+void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
+  if (depth == kLookupBits) {
+    lookup_[prefix] = Lookup{static_cast<std::int16_t>(node), kLookupBits};
+    return;
+  }
+  for (unsigned bit = 0; bit < 2; ++bit) {
+    const std::int16_t slot = child(node, bit);
+    const unsigned next = (prefix << 1) | bit;
+    if (slot < kLeafBase) {
+      build_lookup(slot, depth + 1, next);
+      continue;
+    }
+    const int spare = kLookupBits - (depth + 1);
+    const unsigned begin = next << spare, end = (next + 1) << spare;
+    for (unsigned p = begin; p < end; ++p)
+      lookup_[p] = Lookup{slot, static_cast<std::uint8_t>(depth + 1)};
+  }
+}
+
+}  // namespace Orvex

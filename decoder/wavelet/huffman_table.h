@@ -1,0 +1,54 @@
+// The Huffman decoding tree of one band of one big block, built from JPEG-style BITS and
+// HUFFVAL, with a multi-bit look-up table over its first levels.
+#ifndef ORVEX_DECODER_WAVELET_HUFFMAN_TABLE_H
+#define ORVEX_DECODER_WAVELET_HUFFMAN_TABLE_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace Orvex {
+
+class HuffmanTable {
+ public:
+  static constexpr int kNodes = 256;
+  static constexpr int kMaxSymbols = 256;
+  static constexpr int kMaxCodeLength = 16;
+  // Slot values: below 256 an inner node, 256 + s a leaf for symbol s, kUnused no code.
+  static constexpr std::int16_t kLeafBase = 256;
+  static constexpr std::int16_t kUnused = 666;
+  // Bits resolved by one look-up.
+  static constexpr int kLookupBits = 10;
+
+  // bits: the sixteen counts of codes of length 1..16; huffval: the symbols in code order, at
+  // least as many as the counts sum to. Counts above 127 (negative as the signed bytes that the
+  // reader sums), a sum above 256, a code that does not fit its length, and a tree that needs
+  // more than 256 nodes are DataFormatExceptions: the table never indexes outside its arrays.
+  HuffmanTable(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval);
+
+  // The plain tree: the child of node reached by a 0 bit (left) or a 1 bit (right).
+  std::int16_t left(int node) const { return left_[node]; }
+  std::int16_t right(int node) const { return right_[node]; }
+  std::int16_t child(int node, unsigned bit) const { return bit ? right_[node] : left_[node]; }
+
+  // What the next kLookupBits bits (most significant first) lead to: a leaf or kUnused
+  // reached after length() bits, or the inner node reached after all kLookupBits.
+  struct Lookup {
+    std::int16_t slot;
+    std::uint8_t length;
+  };
+  Lookup lookup(unsigned prefix) const { return lookup_[prefix]; }
+
+ private:
+  void build_tree(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval);
+  void build_lookup(int node, int depth, unsigned prefix);
+
+  std::array<std::int16_t, kNodes> left_;
+  std::array<std::int16_t, kNodes> right_;
+  std::array<Lookup, std::size_t{1} << kLookupBits> lookup_;
+};
+
+}  // namespace Orvex
+
+#endif

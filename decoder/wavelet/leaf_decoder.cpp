@@ -1,0 +1,193 @@
+// Filling the leaves of a subband tree from the file.
+#include "decoder/wavelet/leaf_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "decoder/database/big_blk.h"
+#include "decoder/database/big_blk_band.h"
+#include "decoder/foundation/data_format_exception.h"
+#include "decoder/foundation/interrupt.h"
+#include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/foundation/status.h"
+#include "decoder/mrsid/mrsid_image.h"
+#include "decoder/wavelet/code_block_decoder.h"
+#include "decoder/wavelet/dequantisation.h"
+#include "decoder/wavelet/huffman_table.h"
+
+namespace Orvex {
+namespace {
+
+constexpr StatusCode kUnexpectedEof = 0x0100000c;
+constexpr StatusCode kDecompressionError = 0x0100000d;
+
+// 1.5133282207855925 x 1.321590367859372 = 2: the step grows by this factor per level.
+constexpr double kLevelStepBase = 1.5133282207855925;
+
+// How far one byte of a code block can carry the sample counter: a zero run of 65535 costs at
+// least 17 bits, and a stream stuck on a marker inside extra bits repeats at most eight
+// symbols before it moves on by two bytes. A window needing more is reported as the end of
+// data that its decode would reach, before anything is allocated for it.
+constexpr std::uint64_t kMaxSamplesPerByte = std::uint64_t{1} << 19;
+
+[[noreturn]] void fail(StatusCode code) { throw DataFormatException(status_message(code)); }
+
+void check_stop(Orvex_ProcessCallbacks* callbacks) {
+  if (callbacks->interrupted()) throw Interrupt();
+}
+
+float level_step_factor(std::int32_t L) {
+  return static_cast<float>(1.0 / std::pow(kLevelStepBase, L));
+}
+
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+
+// The code-block columns (or rows) c0..c1 of a tiling from `start` in steps of `size`, count
+// of them, that meet lo..hi.
+struct TileRange {
+  std::int64_t first, last;
+};
+TileRange tiles_meeting(std::int64_t start, std::int64_t size, std::int64_t count, std::int64_t lo,
+                        std::int64_t hi) {
+  const std::int64_t first = lo <= start ? 0 : (lo - start) / size;
+  const std::int64_t last = hi < start ? -1 : std::min(count - 1, (hi - start) / size);
+  return {first, last};
+}
+
+// Everything that stays the same for the code blocks of one band of one big block.
+struct BandJob {
+  Subband& leaf;
+  BigBlkBand& band;
+  const BigBlk& block;
+  std::int32_t band_index;
+  float step;
+  std::optional<DitherOffsets> dither;
+  _rectangle region;
+};
+
+void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& table,
+                                 const _rectangle& code_block, std::int32_t j,
+                                 std::vector<std::int32_t>& indices, CodeBlockStateCache& cache,
+                                 Orvex_ProcessCallbacks* callbacks) {
+  _rectangle window = code_block;
+  window.intersect(job.region);
+  if (window.is_empty()) return;
+  const std::span<const std::uint8_t> bytes = job.band.read_code_block_bytes(j);
+  if (bytes.empty()) return;
+  if (!table) {
+    const std::span<const std::uint8_t, 16> bits(job.band.code_length_counts(), 16);
+    const std::int32_t symbols = job.band.num_symbols();
+    if (symbols < 0 || symbols > HuffmanTable::kMaxSymbols) fail(kDecompressionError);
+    table.emplace(bits, std::span<const std::uint8_t>(job.band.symbol_table(),
+                                                      static_cast<std::size_t>(symbols)));
+  }
+  const std::uint64_t reach =
+      static_cast<std::uint64_t>((std::int64_t{window.y1} - code_block.y0) * code_block.width() +
+                                 (window.x1 - code_block.x0) + 1);
+  if (reach / kMaxSamplesPerByte >= bytes.size()) fail(kUnexpectedEof);
+
+  const std::int32_t width = static_cast<std::int32_t>(window.width());
+  const std::int32_t height = static_cast<std::int32_t>(window.height());
+  indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  if (!callbacks) throw NullPointerException();
+  check_stop(callbacks);
+  const CodeBlockStateCache::Key key{job.band_index, job.block.index(), job.leaf.index(), j};
+  cache.update(key, decode_code_block(*table, bytes, indices, code_block, window, cache.find(key)));
+  check_stop(callbacks);
+
+  const SubbandSupport& s = *job.leaf.support();
+  float* dest = job.leaf.band(job.band_index) +
+                static_cast<std::ptrdiff_t>(window.y0 - s.y.lo) * job.leaf.row_stride() +
+                (window.x0 - s.x.lo);
+  dequantise_into(indices, width, height, job.step, job.dither, window.x0, window.y0, dest,
+                  job.leaf.row_stride());
+}
+
+void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks* callbacks,
+                 std::vector<std::int32_t>& indices) {
+  const _rectangle rect = job.block.rect();
+  const _dimension<std::int32_t> size = job.band.code_block_size();
+  if (size.width <= 0 || size.height <= 0 || rect.is_empty()) fail(kDecompressionError);
+  const std::int64_t columns = ceil_div(rect.width(), size.width);
+  const std::int64_t rows = ceil_div(rect.height(), size.height);
+  if (columns * rows != job.band.num_code_blocks()) fail(kDecompressionError);
+
+  const TileRange cx = tiles_meeting(rect.x0, size.width, columns, job.region.x0, job.region.x1);
+  const TileRange cy = tiles_meeting(rect.y0, size.height, rows, job.region.y0, job.region.y1);
+  std::optional<HuffmanTable> table;  // built for the first code block that needs it
+  for (std::int64_t r = cy.first; r <= cy.last; ++r) {
+    for (std::int64_t c = cx.first; c <= cx.last; ++c) {
+      const auto j = static_cast<std::int32_t>(r * columns + c);
+      decode_code_block_into_leaf(job, table, code_block_rect(rect, size.width, size.height, j), j,
+                                  indices, cache, callbacks);
+    }
+  }
+}
+
+}  // namespace
+
+_rectangle code_block_rect(const _rectangle& block, std::int32_t cbw, std::int32_t cbh,
+                           std::int32_t j) {
+  const std::int64_t columns = ceil_div(block.width(), cbw);
+  const std::int64_t x0 = block.x0 + (j % columns) * cbw;
+  const std::int64_t y0 = block.y0 + (j / columns) * cbh;
+  const std::int64_t x1 = std::min<std::int64_t>(x0 + cbw - 1, block.x1);
+  const std::int64_t y1 = std::min<std::int64_t>(y0 + cbh - 1, block.y1);
+  return _rectangle(static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), 0,
+                    static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y1), 0);
+}
+
+void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
+                 Orvex_ProcessCallbacks* callbacks) {
+  if (!leaf.support()) return;
+  if (!leaf.has_data() || leaf.column_stride() != 1)
+    leaf.allocate_planes();
+  else
+    leaf.fill(0.0f);
+  if (leaf.index() >= 3 * image.nlev + 1) return;  // a magnified level: no data in the file
+
+  const SubbandSupport& s = *leaf.support();
+  const _rectangle region(s.x.lo, s.y.lo, 0, s.x.hi, s.y.hi, 0);
+  const float step_factor = level_step_factor(L);
+  std::optional<DitherOffsets> dither;
+  if (image.dithered) {
+    const SubbandInfo& info = image.database.subband_info(leaf.index());
+    dither = DitherOffsets{info.dither_offset_x() & 0xFF, info.dither_offset_y() & 0xFF};
+  }
+
+  std::vector<std::int32_t> indices;
+  CountedPointer<BigBlkIter> blocks = image.database.make_iterator(leaf.index(), region);
+  for (BigBlk* block = blocks->current(); block; blocks->next(), block = blocks->current()) {
+    if (block->num_bands() != leaf.nbands()) fail(kDecompressionError);
+    for (std::int32_t b = 0; b < leaf.nbands(); ++b) {
+      BigBlkBand* band = block->band(b);
+      if (!band || band->is_empty()) continue;
+      const float step = (step_factor / leaf.weight()) * band->quant_step();
+      decode_band(BandJob{leaf, *band, *block, b, step, b == 0 ? dither : std::nullopt, region},
+                  cache, callbacks, indices);
+    }
+  }
+}
+
+void decode_tree(Subband& root, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
+                 Orvex_ProcessCallbacks* callbacks) {
+  root.for_each_leaf([&](Subband& leaf) { decode_leaf(leaf, image, L, cache, callbacks); });
+}
+
+LeafSource LeafSource::of(const MrSIDImage& image) {
+  return LeafSource{image.block_database(), image.nlev(), image.dither_enabled()};
+}
+
+void decode_leaf(Subband& leaf, const MrSIDImage& image, std::int32_t L, CodeBlockStateCache& cache,
+                 Orvex_ProcessCallbacks* callbacks) {
+  decode_leaf(leaf, LeafSource::of(image), L, cache, callbacks);
+}
+
+void decode_tree(Subband& root, const MrSIDImage& image, std::int32_t L, CodeBlockStateCache& cache,
+                 Orvex_ProcessCallbacks* callbacks) {
+  decode_tree(root, LeafSource::of(image), L, cache, callbacks);
+}
+
+}  // namespace Orvex

@@ -1,0 +1,169 @@
+// One-dimensional inverse 9/7 lifting over a window of a signal, for single lines and for rows.
+#include "decoder/wavelet/lifting_synthesis.h"
+
+#include <algorithm>
+
+#include "decoder/foundation/exception.h"
+
+namespace Orvex {
+namespace {
+
+constexpr StatusCode kInconsistentTree = 0x01000022;
+
+// Floor and ceiling of v / 2 for negative v as well.
+int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+int ceil_half(int v) { return floor_half(v + 1); }
+
+// The raw samples that the lifting of output positions first..last reads. E[m] stands for
+// position 2m and O[m] for 2m + 1. Each step widens the range of positions it computes by one
+// on each side, so the first step covers the even positions of first - 3 .. last + 3 and reads
+// the odd ones around them: exactly the child supports of the subband tree.
+struct LiftingRanges {
+  int even_begin, even_end;
+  int odd_begin, odd_end;
+  explicit LiftingRanges(int first, int last)
+      : even_begin(ceil_half(first - 3)),
+        even_end(floor_half(last + 3)),
+        odd_begin(ceil_half(first - 5)),
+        odd_end(floor_half(last + 3)) {}
+  int even_count() const { return even_end - even_begin + 1; }
+  int odd_count() const { return odd_end - odd_begin + 1; }
+};
+
+// Folds a position of the symmetrically extended signal of n >= 2 samples into 0 .. n - 1:
+// x[-i] = x[i] and x[n - 1 + i] = x[n - 1 - i], repeated, give a period of 2 (n - 1).
+int fold_position(int p, int n) {
+  const int period = 2 * (n - 1);
+  int q = p % period;
+  if (q < 0) q += period;
+  return q < n ? q : period - q;
+}
+
+// Index of the child sample at folded position q of the full signal.
+int child_index(int q) { return q / 2; }
+
+[[noreturn]] void throw_inconsistent() { throw Exception(kInconsistentTree); }
+
+void check_positions(int first, int last, int n) {
+  if (first < 0 || last >= n) throw_inconsistent();
+}
+
+const float* input_sample(const LiftingInput& in, int index) {
+  if (index < in.begin || index > in.end) throw_inconsistent();
+  return in.data + static_cast<std::ptrdiff_t>(index - in.begin) * in.stride;
+}
+
+// Where child index m (before folding) lies in the child at parity `odd`, for a signal of n.
+int folded_child_index(int m, bool odd, int n) {
+  return child_index(fold_position(2 * m + (odd ? 1 : 0), n));
+}
+
+// Gathers count samples E[m0 .. m0 + count - 1] (or O[...]) of one parity into line. Indices
+// that need no folding are copied in one strided run; the few at the borders are folded.
+void gather_line(float* line, int m0, int count, bool odd, const LiftingInput& in, int n) {
+  const int child_length = odd ? n / 2 : (n + 1) / 2;
+  const int m_end = m0 + count;  // exclusive
+  const int direct_begin = std::clamp(0, m0, m_end);
+  const int direct_end = std::clamp(child_length, direct_begin, m_end);  // exclusive
+  for (int m = m0; m < direct_begin; ++m)
+    line[m - m0] = *input_sample(in, folded_child_index(m, odd, n));
+  if (direct_begin < direct_end) {
+    const float* src = input_sample(in, direct_begin);
+    input_sample(in, direct_end - 1);
+    for (int m = direct_begin; m < direct_end; ++m, src += in.stride) line[m - m0] = *src;
+  }
+  for (int m = direct_end; m < m_end; ++m)
+    line[m - m0] = *input_sample(in, folded_child_index(m, odd, n));
+}
+
+// The four lifting steps on deinterleaved lines: even[m - e0] holds x[2m], odd[m - o0] holds
+// x[2m + 1]. Each step covers exactly the positions that the next one needs.
+void lift_line(float* even, int e0, float* odd, int o0, int first, int last) {
+  for (int m = ceil_half(first - 3); m <= floor_half(last + 3); ++m)
+    even[m - e0] = even[m - e0] - kLiftDelta * (odd[m - 1 - o0] + odd[m - o0]);
+  for (int m = ceil_half(first - 3); m <= floor_half(last + 1); ++m)
+    odd[m - o0] = odd[m - o0] - kLiftGamma * (even[m - e0] + even[m + 1 - e0]);
+  for (int m = ceil_half(first - 1); m <= floor_half(last + 1); ++m)
+    even[m - e0] = even[m - e0] + kLiftBeta * (odd[m - 1 - o0] + odd[m - o0]);
+  for (int m = ceil_half(first - 1); m <= floor_half(last - 1); ++m)
+    odd[m - o0] = odd[m - o0] + kLiftAlpha * (even[m - e0] + even[m + 1 - e0]);
+}
+
+// Row-wise lifting step: target[x] = target[x] + factor * (a[x] + b[x]) along a whole row.
+void lift_row(float* __restrict target, const float* __restrict a, const float* __restrict b,
+              float factor, int width) {
+  for (int x = 0; x < width; ++x) target[x] = target[x] + factor * (a[x] + b[x]);
+}
+
+}  // namespace
+
+int synthesis_low_begin(int first) { return std::max(ceil_half(first - 3), 0); }
+int synthesis_high_begin(int first) { return std::max(ceil_half(first - 5), 0); }
+
+void synthesize_1d(float* out, int first, int last, const LiftingInput& low,
+                   const LiftingInput& high, int nL, int nH, std::vector<float>& scratch) {
+  const int n = nL + nH;
+  if (first > last) return;
+  check_positions(first, last, n);
+  if (n == 1) {
+    out[0] = *input_sample(low, 0);
+    return;
+  }
+  const LiftingRanges r(first, last);
+  scratch.resize(static_cast<std::size_t>(r.even_count() + r.odd_count()));
+  float* even = scratch.data();
+  float* odd = even + r.even_count();
+  gather_line(even, r.even_begin, r.even_count(), false, low, n);
+  gather_line(odd, r.odd_begin, r.odd_count(), true, high, n);
+  lift_line(even, r.even_begin, odd, r.odd_begin, first, last);
+  for (int p = first; p <= last; ++p)
+    out[p - first] = (p & 1) ? odd[(p - 1) / 2 - r.odd_begin] : even[p / 2 - r.even_begin];
+}
+
+void synthesize_1d(float* out, int first, int last, const float* low, const float* high,
+                   std::ptrdiff_t stride, int nL, int nH) {
+  std::vector<float> scratch;
+  const LiftingInput low_in{low, synthesis_low_begin(first), nL - 1, stride};
+  const LiftingInput high_in{high, synthesis_high_begin(first), nH - 1, stride};
+  synthesize_1d(out, first, last, low_in, high_in, nL, nH, scratch);
+}
+
+void synthesize_rows(float* out, std::ptrdiff_t out_stride, int first, int last,
+                     const LiftingInput& low, const LiftingInput& high, int width, int nL, int nH,
+                     std::vector<float>& scratch) {
+  const int n = nL + nH;
+  if (first > last || width <= 0) return;
+  check_positions(first, last, n);
+  if (n == 1) {
+    std::copy_n(input_sample(low, 0), width, out);
+    return;
+  }
+  const LiftingRanges r(first, last);
+  const std::ptrdiff_t w = width;
+  scratch.resize(static_cast<std::size_t>(r.even_count() + r.odd_count()) *
+                 static_cast<std::size_t>(width));
+  float* even = scratch.data();
+  float* odd = even + r.even_count() * w;
+  auto even_row = [&](int m) { return even + (m - r.even_begin) * w; };
+  auto odd_row = [&](int m) { return odd + (m - r.odd_begin) * w; };
+  for (int m = r.even_begin; m <= r.even_end; ++m)
+    std::copy_n(input_sample(low, folded_child_index(m, false, n)), width, even_row(m));
+  for (int m = r.odd_begin; m <= r.odd_end; ++m)
+    std::copy_n(input_sample(high, folded_child_index(m, true, n)), width, odd_row(m));
+
+  for (int m = ceil_half(first - 3); m <= floor_half(last + 3); ++m)
+    lift_row(even_row(m), odd_row(m - 1), odd_row(m), -kLiftDelta, width);
+  for (int m = ceil_half(first - 3); m <= floor_half(last + 1); ++m)
+    lift_row(odd_row(m), even_row(m), even_row(m + 1), -kLiftGamma, width);
+  for (int m = ceil_half(first - 1); m <= floor_half(last + 1); ++m)
+    lift_row(even_row(m), odd_row(m - 1), odd_row(m), kLiftBeta, width);
+  for (int m = ceil_half(first - 1); m <= floor_half(last - 1); ++m)
+    lift_row(odd_row(m), even_row(m), even_row(m + 1), kLiftAlpha, width);
+
+  for (int p = first; p <= last; ++p) {
+    const float* src = (p & 1) ? odd_row((p - 1) / 2) : even_row(p / 2);
+    std::copy_n(src, width, out + (p - first) * out_stride);
+  }
+}
+
+}  // namespace Orvex

@@ -1,0 +1,117 @@
+// Inverse wavelet synthesis of a filled subband tree, level by level up to its root.
+#include "decoder/wavelet/subband_synthesis.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "decoder/foundation/exception.h"
+#include "decoder/foundation/interrupt.h"
+#include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/wavelet/lifting_synthesis.h"
+
+namespace Orvex {
+namespace {
+
+constexpr StatusCode kUnknownOrganisation = 0x0100001d;
+constexpr StatusCode kLowColumnsDiffer = 0x0100001e;
+constexpr StatusCode kLowLayout = 0x0100001f;
+constexpr StatusCode kHighColumnsDiffer = 0x01000020;
+constexpr StatusCode kHighLayout = 0x01000021;
+constexpr StatusCode kOutputLayout = 0x01000022;
+
+// Columns lifted together in one row-wise vertical pass: rows of this many floats stay in the
+// cache across the four lifting steps, and the callbacks are asked after each group.
+constexpr int kColumnGroup = 256;
+
+void check_stop(Orvex_ProcessCallbacks* callbacks) {
+  if (callbacks->interrupted()) throw Interrupt();
+}
+
+// The samples of band b of a child along one direction, for the lifting kernels.
+LiftingInput child_input(const Subband& child, int b, bool columns, StatusCode layout_error) {
+  if (!child.support()) return LiftingInput{};
+  const float* data = child.band(b);
+  if (!data) throw NullPointerException();
+  if (child.column_stride() != 1) throw Exception(layout_error);
+  const SupportRange r = columns ? child.support()->x : child.support()->y;
+  return LiftingInput{data, r.lo, r.hi, columns ? 1 : child.row_stride()};
+}
+
+// A child with no support must be one without samples in its high-pass direction.
+void check_present(const Subband& child, StatusCode error) {
+  if (!child.support() && child.full_width() > 0 && child.full_height() > 0) throw Exception(error);
+}
+
+// Vertical pass over the columns of low (and high, the child high-pass across rows below it):
+// node.height rows of low.width samples into out, row after row.
+void vertical_pass(std::vector<float>& out, const Subband& node, const Subband& low,
+                   const Subband& high, int b, StatusCode columns_error, StatusCode layout_error,
+                   Orvex_ProcessCallbacks* callbacks, std::vector<float>& scratch) {
+  out.clear();
+  if (!low.support()) return;
+  check_present(high, columns_error);
+  if (high.support() && high.support()->x != low.support()->x) throw Exception(columns_error);
+  const int width = low.support()->x.size();
+  const SupportRange rows = node.support()->y;
+  out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows.size()));
+  const LiftingInput lo = child_input(low, b, false, layout_error);
+  const LiftingInput hi = child_input(high, b, false, layout_error);
+  for (int x = 0; x < width; x += kColumnGroup) {
+    const int group = std::min(kColumnGroup, width - x);
+    LiftingInput lo_group = lo, hi_group = hi;
+    lo_group.data += x;
+    if (hi_group.data) hi_group.data += x;
+    synthesize_rows(out.data() + x, width, rows.lo, rows.hi, lo_group, hi_group, group,
+                    low.full_height(), high.full_height(), scratch);
+    check_stop(callbacks);
+  }
+}
+
+}  // namespace
+
+void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks) {
+  if (!callbacks) throw NullPointerException();
+  if (!node.support() || !node.has_children()) throw Exception(kOutputLayout);
+  const Subband& ll = *node.child(0, 0);
+  const Subband& hl = *node.child(1, 0);
+  const Subband& lh = *node.child(0, 1);
+  const Subband& hh = *node.child(1, 1);
+  check_present(hl, kHighColumnsDiffer);
+  if (!ll.support()) throw Exception(kLowColumnsDiffer);
+
+  const SupportRange columns = node.support()->x;
+  const int width = columns.size(), height = node.support()->y.size();
+  std::vector<float> low_columns, high_columns, scratch;
+  for (int b = 0; b < node.nbands(); ++b) {
+    vertical_pass(low_columns, node, ll, lh, b, kLowColumnsDiffer, kLowLayout, callbacks, scratch);
+    vertical_pass(high_columns, node, hl, hh, b, kHighColumnsDiffer, kHighLayout, callbacks,
+                  scratch);
+    Array2DFloat plane(width, height, 1);
+    plane.allocate_planes();
+    float* out = plane.band(0);
+    if (plane.column_stride() != 1) throw Exception(kOutputLayout);
+    const int low_width = ll.support()->x.size();
+    const int high_width = hl.support() ? hl.support()->x.size() : 0;
+    for (int y = 0; y < height; ++y) {
+      LiftingInput lo{low_columns.data() + static_cast<std::ptrdiff_t>(y) * low_width,
+                      ll.support()->x.lo, ll.support()->x.hi, 1};
+      LiftingInput hi{};
+      if (hl.support())
+        hi = LiftingInput{high_columns.data() + static_cast<std::ptrdiff_t>(y) * high_width,
+                          hl.support()->x.lo, hl.support()->x.hi, 1};
+      synthesize_1d(out + static_cast<std::ptrdiff_t>(y) * plane.row_stride(), columns.lo,
+                    columns.hi, lo, hi, ll.full_width(), hl.full_width(), scratch);
+    }
+    node.set_band(plane, b);
+  }
+}
+
+void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks) {
+  if (!node.has_children()) return;
+  for (const auto& [k, j] : Subband::kChildOrder) synthesize(*node.child(k, j), callbacks);
+  if (node.organisation() != Subband::kSeparatePlanes) throw Exception(kUnknownOrganisation);
+  merge2(node, callbacks);
+  node.destroy_children();
+}
+
+}  // namespace Orvex

@@ -1,0 +1,29 @@
+// Quantisation steps and indices matched to the decoder's reconstruction rule.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace Orvex {
+
+// The decoder brings a non-zero index q back as sign(q) (|q| + 0.06) step, the
+// centre of the bin [|q| - 0.44, |q| + 0.56) step; so the encoder rounds with 0.44.
+inline std::int32_t quantise(float coefficient, float step) {
+  const float magnitude = std::floor(std::fabs(coefficient) / step + 0.44f);
+  const auto q = static_cast<std::int32_t>(magnitude);
+  return coefficient < 0 ? -q : q;
+}
+
+// What the decoder makes of an index (without dither), in the same float steps.
+float dequantise(std::int32_t q, float step);
+
+// Gain of a subband relative to the image, as the decoder computes it: each
+// level's low-pass band multiplies by zeta, each high-pass band by 1 / zeta, per
+// direction, rounded to float at every node.
+float subband_weight(int level, int k, int j);
+
+// The step that the decoder uses at level 0 for a band of the given weight and
+// stored step: float((1 / weight) * stored_step).
+float decoder_step(float stored_step, float weight);
+
+}  // namespace Orvex

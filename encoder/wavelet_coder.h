@@ -1,0 +1,62 @@
+// Quantises and entropy-codes transformed planes into the subbands of a coded picture.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "encoder/container_parts.h"
+#include "encoder/encoded_image.h"
+#include "encoder/sample_plane.h"
+
+namespace Orvex {
+
+// Planes after forward_transform, all of the same size, band 0 first.
+struct WaveletPlanes {
+  int width = 0;
+  int height = 0;
+  int nlev = 0;
+  std::vector<SamplePlane> planes;
+};
+
+struct CodingParameters {
+  float base_step = 1.0f;  // stored in every band record; uniform once the weights divide it
+  int big_block_size = 512;
+  int code_block_width = 64;
+  int code_block_height = 64;
+  // 128 x 128 pattern values, row after row, added to band 0 times the step
+  // before quantising (the decoder subtracts them); none: no dither.
+  const float* dither_pattern = nullptr;
+};
+
+// Squared reconstruction error of the coefficients, per plane and subband, as the
+// decoder will reconstruct them (dither removed).
+struct CodingErrors {
+  std::vector<std::vector<double>> squared_error;  // [plane][subband]
+  std::vector<std::uint64_t> samples;              // [subband]
+  std::uint64_t clamped = 0;                       // indices cut to the coded range
+};
+
+// Where subband s puts the 128 x 128 dither pattern.
+std::uint8_t dither_offset_x(int subband);
+std::uint8_t dither_offset_y(int subband);
+
+// The smallest base step at which no index leaves the coded range (|q| <= 32768).
+float minimum_base_step(const WaveletPlanes& planes, const CodingParameters& parameters);
+
+// Receives each coded subband, index 0 first, as soon as it is complete.
+using SubbandSink = std::function<void(int index, SubbandPart&& subband)>;
+
+// Codes every subband of every plane; big blocks tile each subband from its
+// top-left corner, code blocks tile each big block. A band whose indices are all
+// zero in a block gets no record, except that every block keeps at least one
+// (band 0 with empty code blocks), so that a reader can always derive the length
+// of the previous entry's last code block from the next entry.
+void code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
+                         CodingErrors* errors, const SubbandSink& sink);
+
+// The same, collected into one picture in memory.
+EncodedImage code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
+                                 CodingErrors* errors = nullptr);
+
+}  // namespace Orvex

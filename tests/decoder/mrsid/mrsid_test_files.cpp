@@ -1,0 +1,60 @@
+// Test helpers: MrSID files made with our own writers, in a temporary folder.
+#include "tests/decoder/mrsid/mrsid_test_files.h"
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "encoder/container_writer.h"
+
+namespace Orvex::testing {
+
+TempFolder::TempFolder() {
+  static std::atomic<int> serial{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("orvex_mrsid_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::file(const std::string& name) const { return (path_ / name).string(); }
+
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+ContainerParts empty_picture(std::int32_t num_bands, std::int32_t nlev, std::int32_t width,
+                             std::int32_t height) {
+  ContainerParts parts;
+  parts.header.num_bands = num_bands;
+  parts.header.nlev = nlev;
+  parts.header.width = width;
+  parts.header.height = height;
+  parts.subbands.resize(static_cast<std::size_t>(3 * nlev + 1));
+  return parts;
+}
+
+std::vector<std::uint8_t> file_with_metadata(const std::vector<std::uint8_t>& metadata_block,
+                                             std::int32_t nlev) {
+  ContainerParts parts = empty_picture(1, nlev, 64, 64);
+  parts.metadata_block = metadata_block;
+  return write_container(parts);
+}
+
+}  // namespace Orvex::testing

@@ -1,0 +1,41 @@
+// Test helpers: MrSID files made with our own writers, in a temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "encoder/container_parts.h"
+
+namespace Orvex::testing {
+
+// A fresh folder that is removed with everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The path of name inside the folder, as text.
+  std::string file(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void write_text(const std::string& path, const std::string& text);
+
+// The parts of the smallest valid picture: num_bands bands of width x height
+// samples, nlev levels, every subband without blocks.
+ContainerParts empty_picture(std::int32_t num_bands = 1, std::int32_t nlev = 0,
+                             std::int32_t width = 1, std::int32_t height = 1);
+
+// A whole file of empty_picture(...) carrying metadata_block.
+std::vector<std::uint8_t> file_with_metadata(const std::vector<std::uint8_t>& metadata_block,
+                                             std::int32_t nlev = 0);
+
+}  // namespace Orvex::testing

@@ -1,0 +1,134 @@
+// The dead-zone reconstruction, the dither pattern and its subtraction.
+#include "decoder/wavelet/dequantisation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decoder/foundation/exception.h"
+#include "decoder/foundation/status.h"
+#include "decoder/wavelet/dither_pattern.h"
+
+namespace Orvex {
+namespace {
+
+TEST(DitherPattern, HoldsTheQuotedValuesWithinAQuarter) {
+  const float first_row[] = {-0.164586f, 0.124951f,  -0.201814f, 0.185233f, 0.038652f,  0.1429f,
+                             0.096097f,  -0.065617f, 0.186952f,  0.122548f, -0.026977f, -0.073136f};
+  for (int c = 0; c < 12; ++c) EXPECT_EQ(DitherPattern::at(0, c), first_row[c]) << c;
+  float low = 1.0f, high = -1.0f;
+  double sum = 0.0;
+  for (int r = 0; r < DitherPattern::kSide; ++r)
+    for (int c = 0; c < DitherPattern::kSide; ++c) {
+      const float v = DitherPattern::at(r, c);
+      low = std::min(low, v), high = std::max(high, v), sum += v;
+    }
+  EXPECT_GT(low, -0.25f);
+  EXPECT_LT(high, 0.25f);
+  // Spread over the whole range, centred on zero.
+  EXPECT_LT(low, -0.24f);
+  EXPECT_GT(high, 0.24f);
+  EXPECT_LT(std::abs(sum / DitherPattern::kSize), 0.01);
+  EXPECT_NE(DitherPattern::at(1, 0), DitherPattern::at(0, 0));
+}
+
+TEST(ReconstructionTable, PutsEachIndexAtItsBinCentre) {
+  const ReconstructionTable t(10.0f);
+  EXPECT_FLOAT_EQ(t(1), 10.6f);
+  EXPECT_FLOAT_EQ(t(-1), -10.6f);
+  EXPECT_FLOAT_EQ(t(45), 450.6f);
+  EXPECT_FLOAT_EQ(t(46), 460.6f);  // beyond the table
+  EXPECT_FLOAT_EQ(t(-46), -460.6f);
+  EXPECT_FLOAT_EQ(t(32768), 327680.6f);
+  EXPECT_EQ(t(0), 0.0f);
+  // Table and formula agree where they meet.
+  for (int q = -50; q <= 50; ++q) {
+    const float expected = q == 0  ? 0.0f
+                           : q > 0 ? static_cast<float>(5.0 + (q - double{0.44f}) * 10.0)
+                                   : static_cast<float>((q + double{0.44f}) * 10.0 - 5.0);
+    EXPECT_EQ(t(q), expected) << q;
+  }
+}
+
+std::vector<float> dequantised(const std::vector<std::int32_t>& q, int w, int h, float step,
+                               std::optional<DitherOffsets> dither, int x0, int y0) {
+  std::vector<float> out(q.size(), -1.0f);
+  dequantise_into(q, w, h, step, dither, x0, y0, out.data(), w);
+  return out;
+}
+
+TEST(Dequantisation, StepZeroGivesZerosWithoutDither) {
+  const std::vector<std::int32_t> q = {5, -3, 0, 7};
+  EXPECT_EQ(dequantised(q, 2, 2, 0.0f, DitherOffsets{3, 4}, 0, 0), std::vector<float>(4, 0.0f));
+}
+
+TEST(Dequantisation, DitherIsSubtractedAtTheSubbandPosition) {
+  const std::vector<std::int32_t> q = {1, 0, -2, 0, 3, 0};
+  const float step = 4.0f;
+  const DitherOffsets offsets{1, 250};
+  const std::vector<float> out = dequantised(q, 3, 2, step, offsets, 126, 5);
+  const ReconstructionTable t(step);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      // Column 126 + 1 = 127, then 0 and 1: the pattern wraps.
+      const float p = DitherPattern::at((5 + 250 + r) % 128, (127 + c) % 128);
+      EXPECT_EQ(out[r * 3 + c], t(q[r * 3 + c]) + -step * p) << r << " " << c;
+    }
+}
+
+TEST(Dequantisation, TheSameDitherWhateverTheSplitIntoWindows) {
+  std::vector<std::int32_t> q(8 * 6);
+  for (std::size_t i = 0; i < q.size(); ++i) q[i] = static_cast<int>(i % 7) - 3;
+  const DitherOffsets offsets{200, 17};
+  const std::vector<float> whole = dequantised(q, 8, 6, 3.0f, offsets, 120, 60);
+  // Top two rows, then the rest split into a left and a right part.
+  const std::vector<std::int32_t> top(q.begin(), q.begin() + 16);
+  const std::vector<float> t = dequantised(top, 8, 2, 3.0f, offsets, 120, 60);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(t[i], whole[i]);
+  std::vector<std::int32_t> left, right;
+  for (int r = 2; r < 6; ++r)
+    for (int c = 0; c < 8; ++c) (c < 3 ? left : right).push_back(q[r * 8 + c]);
+  const std::vector<float> l = dequantised(left, 3, 4, 3.0f, offsets, 120, 62);
+  const std::vector<float> rr = dequantised(right, 5, 4, 3.0f, offsets, 123, 62);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 8; ++c)
+      EXPECT_EQ(c < 3 ? l[r * 3 + c] : rr[r * 5 + c - 3], whole[(r + 2) * 8 + c]);
+}
+
+TEST(Dequantisation, WindowComesBackAsAOneBandFloatArray) {
+  int* planes[1] = {new int[6]{1, 2, 3, -1, -2, 46}};
+  const Array2D<int> indices(planes, 3, 2, 1);
+  const Array2DFloat window = dequantise_window(indices, 10.0f, std::nullopt, 0, 0);
+  ASSERT_EQ(window.nbands(), 1);
+  EXPECT_EQ(window.width(), 3);
+  EXPECT_FLOAT_EQ(window.band(0)[0], 10.6f);
+  EXPECT_FLOAT_EQ(window.band(0)[5], 460.6f);
+  EXPECT_FLOAT_EQ(window.band(0)[3], -10.6f);
+}
+
+TEST(Dither, AddsSignTimesStepTimesPatternToOneBandPlanes) {
+  Array2DFloat plane(4, 3, 1);
+  plane.allocate_planes();
+  plane.fill(1.0f);
+  dth(plane, 2.0f, std::nullopt, -1, 0, 0);
+  dth(plane, 2.0f, DitherOffsets{0, 0}, 0, 0, 0);
+  EXPECT_EQ(plane.band(0)[5], 1.0f);  // no offsets or no sign: untouched
+  dth(plane, 2.0f, DitherOffsets{1, 0}, -1, 127, 0);
+  EXPECT_EQ(plane.band(0)[0], 1.0f + -2.0f * DitherPattern::at(0, 0));
+  EXPECT_EQ(plane.band(0)[4 + 1], 1.0f + -2.0f * DitherPattern::at(1, 1));
+  dth(plane, 2.0f, DitherOffsets{1, 0}, 1, 127, 0);
+  EXPECT_NEAR(plane.band(0)[5], 1.0f, 1e-6);
+
+  Array2DFloat two(2, 2, 2);
+  two.allocate_planes();
+  try {
+    dth(two, 1.0f, DitherOffsets{0, 0}, -1, 0, 0);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.message()), status_message(0x01000013));
+  }
+}
+
+}  // namespace
+}  // namespace Orvex

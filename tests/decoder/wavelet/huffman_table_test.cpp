@@ -1,0 +1,108 @@
+// The Huffman tree from BITS and HUFFVAL, its look-up table, and the tables it must refuse.
+#include "decoder/wavelet/huffman_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decoder/foundation/data_format_exception.h"
+#include "tests/decoder/wavelet/code_block_writer.h"
+
+namespace Orvex {
+namespace {
+
+using Bits = std::array<std::uint8_t, 16>;
+
+HuffmanTable table_of(const test::TestCode& code) { return HuffmanTable(code.bits, code.huffval); }
+
+TEST(HuffmanTable, ThreadsCanonicalCodesIntoTheTree) {
+  // Two codes of length 2 (00, 01) and one of length 3 (100).
+  const Bits bits = {0, 2, 1};
+  const std::vector<std::uint8_t> huffval = {5, 6, 7};
+  const HuffmanTable t(bits, huffval);
+  const int n1 = t.left(0), n2 = t.right(0);
+  ASSERT_LT(n1, 256);
+  ASSERT_LT(n2, 256);
+  EXPECT_EQ(t.left(n1), 256 + 5);
+  EXPECT_EQ(t.right(n1), 256 + 6);
+  const int n3 = t.left(n2);
+  ASSERT_LT(n3, 256);
+  EXPECT_EQ(t.left(n3), 256 + 7);
+  EXPECT_EQ(t.right(n3), HuffmanTable::kUnused);
+  EXPECT_EQ(t.right(n2), HuffmanTable::kUnused);
+}
+
+TEST(HuffmanTable, AllZeroCountsGiveATreeOfUnusedBranches) {
+  const Bits bits{};
+  const HuffmanTable t(bits, {});
+  EXPECT_EQ(t.left(0), HuffmanTable::kUnused);
+  EXPECT_EQ(t.right(0), HuffmanTable::kUnused);
+  EXPECT_EQ(t.lookup(0).slot, HuffmanTable::kUnused);
+  EXPECT_EQ(t.lookup(0).length, 1);
+}
+
+// Walks prefix (kLookupBits bits) through the tree as the plain decoder would.
+HuffmanTable::Lookup walk(const HuffmanTable& t, unsigned prefix) {
+  int node = 0;
+  for (int depth = 1; depth <= HuffmanTable::kLookupBits; ++depth) {
+    node = t.child(node, (prefix >> (HuffmanTable::kLookupBits - depth)) & 1u);
+    if (node >= HuffmanTable::kLeafBase)
+      return {static_cast<std::int16_t>(node), static_cast<std::uint8_t>(depth)};
+  }
+  return {static_cast<std::int16_t>(node), HuffmanTable::kLookupBits};
+}
+
+TEST(HuffmanTable, LookupAgreesWithTheTreeWalkForEveryPrefix) {
+  // The test code has codes up to 16 bits and unused branches; the second one is a complete
+  // code over all 256 symbols (lengths 7 to 10).
+  std::vector<std::pair<int, int>> full;
+  for (int s = 0; s < 256; ++s) full.push_back({s, s < 64 ? 7 : s < 160 ? 8 : s < 192 ? 9 : 10});
+  for (const test::TestCode& code : {test::default_test_code(), test::make_test_code(full)}) {
+    const HuffmanTable t = table_of(code);
+    for (unsigned p = 0; p < (1u << HuffmanTable::kLookupBits); ++p) {
+      const HuffmanTable::Lookup expected = walk(t, p), got = t.lookup(p);
+      ASSERT_EQ(got.slot, expected.slot) << p;
+      ASSERT_EQ(got.length, expected.length) << p;
+    }
+  }
+}
+
+struct BadTable {
+  const char* what;
+  Bits bits;
+  std::size_t symbols;
+};
+
+class HuffmanTableRejects : public testing::TestWithParam<BadTable> {};
+
+TEST_P(HuffmanTableRejects, AsAFormatError) {
+  const BadTable& c = GetParam();
+  std::vector<std::uint8_t> huffval(c.symbols);
+  for (std::size_t i = 0; i < huffval.size(); ++i) huffval[i] = static_cast<std::uint8_t>(i);
+  try {
+    HuffmanTable t(c.bits, huffval);
+    FAIL() << c.what << " accepted";
+  } catch (const DataFormatException& e) {
+    EXPECT_EQ(std::string(e.message()),
+              "Invalid data format. Error decompressing MrSID file. Possible file corruption.");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, HuffmanTableRejects,
+    testing::Values(
+        // A count the block reader sums as a negative byte.
+        BadTable{"count of 128", {0, 0, 0, 0, 0, 0, 0, 128}, 256},
+        BadTable{"sum of 257", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 127, 3}, 257},
+        BadTable{"fewer symbols than codes", {0, 2, 1}, 2},
+        // Three codes of one bit: the third does not fit in its length.
+        BadTable{"over-subscribed", {3}, 3},
+        BadTable{
+            "over-subscribed at 16 bits", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3}, 18},
+        // 256 codes of 14 to 16 bits below one long zero prefix need more than 256 nodes.
+        BadTable{
+            "more than 256 nodes", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 127, 127}, 256}));
+
+}  // namespace
+}  // namespace Orvex

@@ -1,0 +1,139 @@
+// Window exactness of the 1-D lifting synthesis against the whole-signal formulas.
+#include "decoder/wavelet/lifting_synthesis.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "decoder/foundation/exception.h"
+#include "decoder/wavelet/support_range.h"
+#include "tests/decoder/wavelet/reference_synthesis.h"
+
+namespace Orvex {
+namespace {
+
+using test::whole_signal_synthesis;
+
+std::vector<float> random_samples(int count, std::mt19937& rng) {
+  std::uniform_real_distribution<float> value(-100.0f, 100.0f);
+  std::vector<float> v(count);
+  for (float& s : v) s = value(rng);
+  return v;
+}
+
+// Only the samples of a child's support, in a buffer of exactly that size (stride apart), so
+// that any read outside the support is caught.
+struct SupportCopy {
+  std::vector<float> data;
+  LiftingInput input;
+  SupportCopy(const std::vector<float>& full, SupportRange support, int stride) {
+    data.assign(static_cast<std::size_t>(std::max(support.size(), 0) * stride), 1e30f);
+    for (int i = support.lo; i <= support.hi; ++i)
+      data[static_cast<std::size_t>((i - support.lo) * stride)] = full[i];
+    input = LiftingInput{data.data(), support.lo, support.hi, stride};
+  }
+};
+
+TEST(LiftingSynthesis, EveryWindowOfEverySignalUpTo64EqualsTheWholeSignal) {
+  std::mt19937 rng(7);
+  std::vector<float> scratch;
+  for (int n = 1; n <= 64; ++n) {
+    const int nl = (n + 1) / 2, nh = n / 2;
+    const std::vector<float> low = random_samples(nl, rng), high = random_samples(nh, rng);
+    const std::vector<float> whole = whole_signal_synthesis(low, high);
+    for (int first = 0; first < n; ++first) {
+      for (int last = first; last < n; ++last) {
+        const int stride = 1 + (first + last) % 3;
+        const SupportCopy lo(low, child_support({first, last}, 0, nl), stride);
+        const SupportCopy hi(high, child_support({first, last}, 1, nh), stride);
+        std::vector<float> out(last - first + 1);
+        synthesize_1d(out.data(), first, last, lo.input, hi.input, nl, nh, scratch);
+        for (int p = first; p <= last; ++p)
+          ASSERT_EQ(out[p - first], whole[p]) << "n " << n << " window " << first << ".." << last;
+      }
+    }
+  }
+}
+
+TEST(LiftingSynthesis, FiveSamplesFollowTheFormulasWithTheirMirrors) {
+  const std::vector<float> low{1.0f, -2.0f, 3.5f}, high{0.25f, 4.0f};
+  // x = l0 h0 l1 h1 l2 with x[-1] = x[1] and x[5] = x[3].
+  float x[5] = {low[0], high[0], low[1], high[1], low[2]};
+  x[0] = x[0] - kLiftDelta * (x[1] + x[1]);
+  x[2] = x[2] - kLiftDelta * (x[1] + x[3]);
+  x[4] = x[4] - kLiftDelta * (x[3] + x[3]);
+  x[1] = x[1] - kLiftGamma * (x[0] + x[2]);
+  x[3] = x[3] - kLiftGamma * (x[2] + x[4]);
+  x[0] = x[0] + kLiftBeta * (x[1] + x[1]);
+  x[2] = x[2] + kLiftBeta * (x[1] + x[3]);
+  x[4] = x[4] + kLiftBeta * (x[3] + x[3]);
+  x[1] = x[1] + kLiftAlpha * (x[0] + x[2]);
+  x[3] = x[3] + kLiftAlpha * (x[2] + x[4]);
+  float out[5];
+  synthesize_1d(out, 0, 4, low.data(), high.data(), 1, 3, 2);
+  for (int p = 0; p < 5; ++p) EXPECT_EQ(out[p], x[p]) << p;
+}
+
+TEST(LiftingSynthesis, OneSampleSignalIsItsLowPassSample) {
+  const float low = 42.5f;
+  float out = 0.0f;
+  synthesize_1d(&out, 0, 0, &low, nullptr, 1, 1, 0);
+  EXPECT_EQ(out, 42.5f);
+}
+
+TEST(LiftingSynthesis, TwoSamplesFoldTheirExtensionBothWays) {
+  // n = 2: x[-1] = x[1] and x[2] = x[0].
+  const float low = 3.0f, high = -1.0f;
+  float x0 = low - kLiftDelta * (high + high);
+  float x1 = high - kLiftGamma * (x0 + x0);
+  x0 = x0 + kLiftBeta * (x1 + x1);
+  x1 = x1 + kLiftAlpha * (x0 + x0);
+  float out[2];
+  synthesize_1d(out, 0, 1, &low, &high, 1, 1, 1);
+  EXPECT_EQ(out[0], x0);
+  EXPECT_EQ(out[1], x1);
+}
+
+TEST(LiftingSynthesis, WindowNeedingSamplesOutsideTheInputsIsRejected) {
+  const std::vector<float> low(10, 1.0f), high(10, 1.0f);
+  std::vector<float> scratch, out(4);
+  // Output 8..11 needs low-pass samples from 3 on; offering only 4.. must fail, not read.
+  const LiftingInput lo{low.data() + 4, 4, 9, 1}, hi{high.data(), 0, 9, 1};
+  EXPECT_THROW(synthesize_1d(out.data(), 8, 11, lo, hi, 10, 10, scratch), Exception);
+}
+
+TEST(LiftingSynthesis, RowWiseSynthesisEqualsColumnByColumn) {
+  std::mt19937 rng(11);
+  std::vector<float> scratch;
+  const int width = 7;
+  for (int n = 1; n <= 24; ++n) {
+    const int nl = (n + 1) / 2, nh = n / 2;
+    // Column c of the rows is its own signal.
+    const std::vector<float> low = random_samples(nl * width, rng);
+    const std::vector<float> high = random_samples(std::max(nh, 1) * width, rng);
+    for (int first = 0; first < n; ++first) {
+      for (int last = first; last < n; ++last) {
+        const SupportRange ls = child_support({first, last}, 0, nl);
+        const SupportRange hs = child_support({first, last}, 1, nh);
+        const LiftingInput lo{low.data() + ls.lo * width, ls.lo, ls.hi, width};
+        const LiftingInput hi{high.data() + std::max(hs.lo, 0) * width, hs.lo, hs.hi, width};
+        const int rows = last - first + 1;
+        std::vector<float> out(rows * (width + 2), -7.0f);  // padded rows: stride width + 2
+        synthesize_rows(out.data(), width + 2, first, last, lo, hi, width, nl, nh, scratch);
+        for (int c = 0; c < width; ++c) {
+          const LiftingInput lc{lo.data + c, ls.lo, ls.hi, width};
+          const LiftingInput hc{hi.data + c, hs.lo, hs.hi, width};
+          std::vector<float> column(rows);
+          synthesize_1d(column.data(), first, last, lc, hc, nl, nh, scratch);
+          for (int r = 0; r < rows; ++r)
+            ASSERT_EQ(out[r * (width + 2) + c], column[r]) << n << " " << first << ".." << last;
+        }
+        for (int r = 0; r < rows; ++r) EXPECT_EQ(out[r * (width + 2) + width], -7.0f);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Orvex

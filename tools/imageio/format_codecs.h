@@ -1,0 +1,50 @@
+// The per-format readers and writers behind read_image and open_strip_writer (internal).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tools/imageio/image.h"
+#include "tools/imageio/strip_writer.h"
+
+namespace Orvex::ImageIO {
+
+// Each reader gets the open file positioned at its start and the path for messages.
+Image read_png(std::FILE* file, const std::string& path);
+Image read_jpeg(std::FILE* file, const std::string& path);
+Image read_pnm(std::FILE* file, const std::string& path);
+Image read_bmp(std::FILE* file, const std::string& path);
+
+std::unique_ptr<StripWriter> open_png_writer(const std::string& path, int width, int height,
+                                             PixelModel model);
+std::unique_ptr<StripWriter> open_pnm_writer(const std::string& path, int width, int height,
+                                             PixelModel model);
+std::unique_ptr<StripWriter> open_bmp_writer(const std::string& path, int width, int height,
+                                             PixelModel model);
+
+// Closes a FILE on scope exit.
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePointer open_for_writing(const std::string& path);
+[[noreturn]] void fail(const std::string& path, const std::string& what);
+
+// Counts rows and checks the writer's contract.
+class RowCounter {
+ public:
+  RowCounter(std::string path, int height) : path_(std::move(path)), height_(height) {}
+  void add(int count);
+  void check_complete() const;
+
+ private:
+  std::string path_;
+  int height_;
+  int written_ = 0;
+};
+
+}  // namespace Orvex::ImageIO

@@ -1,0 +1,142 @@
+// PNG through libpng: every colour type in, grey and RGB out, row by row.
+#include <png.h>
+
+#include <csetjmp>
+#include <vector>
+
+#include "tools/imageio/format_codecs.h"
+
+namespace Orvex::ImageIO {
+namespace {
+
+// libpng reports errors by longjmp; the message is kept for the exception
+// thrown once control is back in C++ code.
+struct PngErrors {
+  std::string message;
+};
+
+void on_error(png_structp png, png_const_charp text) {
+  static_cast<PngErrors*>(png_get_error_ptr(png))->message = text;
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+Image read_png(std::FILE* file, const std::string& path) {
+  PngErrors errors;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, on_error, on_warning);
+  if (!png) fail(path, "out of memory");
+  png_infop info = png_create_info_struct(png);
+  Image image;
+  std::vector<png_bytep> rows;
+  // Objects with destructors live outside the setjmp frame.
+  volatile bool failed = false;
+  if (setjmp(png_jmpbuf(png))) {
+    failed = true;
+  } else {
+    png_init_io(png, file);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_packing(png);
+    png_set_palette_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const PixelModel model = channels == 1 ? PixelModel::kGrey : PixelModel::kRgb;
+    const auto width = static_cast<int>(png_get_image_width(png, info));
+    const auto height = static_cast<int>(png_get_image_height(png, info));
+    if (channels != 1 && channels != 3) {
+      errors.message = "unexpected channel count";
+      failed = true;
+    } else {
+      try {
+        image = make_image(width, height, model, "PNG");
+      } catch (...) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+      }
+      rows.resize(static_cast<std::size_t>(height));
+      for (int y = 0; y < height; ++y) rows[y] = image.row(y);
+      png_read_image(png, rows.data());
+      png_read_end(png, nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (failed) fail(path, "bad PNG file: " + errors.message);
+  return image;
+}
+
+namespace {
+
+class PngWriter : public StripWriter {
+ public:
+  PngWriter(const std::string& path, int width, int height, PixelModel model)
+      : path_(path), rows_(path, height) {
+    if (model == PixelModel::kCmyk) fail(path, "PNG holds no CMYK; write a .pam file");
+    file_ = open_for_writing(path);
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors_, on_error, on_warning);
+    if (!png_) fail(path, "out of memory");
+    info_ = png_create_info_struct(png_);
+    if (setjmp(png_jmpbuf(png_))) {
+      destroy();
+      fail(path_, "cannot write PNG: " + errors_.message);
+    }
+    png_init_io(png_, file_.get());
+    png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 model == PixelModel::kGrey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png_, info_);
+  }
+
+  ~PngWriter() override { destroy(); }
+
+  void write_rows(const std::uint8_t* rows, int count, std::size_t row_stride) override {
+    rows_.add(count);
+    if (setjmp(png_jmpbuf(png_))) {
+      destroy();
+      fail(path_, "cannot write PNG: " + errors_.message);
+    }
+    for (int y = 0; y < count; ++y) {
+      png_write_row(png_, const_cast<png_bytep>(rows + y * row_stride));
+    }
+  }
+
+  void finish() override {
+    rows_.check_complete();
+    if (setjmp(png_jmpbuf(png_))) {
+      destroy();
+      fail(path_, "cannot write PNG: " + errors_.message);
+    }
+    png_write_end(png_, info_);
+    destroy();
+    if (std::fclose(file_.release()) != 0) fail(path_, "cannot write");
+  }
+
+ private:
+  void destroy() {
+    if (png_) png_destroy_write_struct(&png_, &info_);
+    png_ = nullptr;
+    info_ = nullptr;
+  }
+
+  std::string path_;
+  RowCounter rows_;
+  FilePointer file_;
+  PngErrors errors_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<StripWriter> open_png_writer(const std::string& path, int width, int height,
+                                             PixelModel model) {
+  return std::make_unique<PngWriter>(path, width, height, model);
+}
+
+}  // namespace Orvex::ImageIO

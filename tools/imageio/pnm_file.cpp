@@ -1,0 +1,177 @@
+// Binary PGM (P5), PPM (P6) and PAM (P7, grey, RGB, CMYK, with or without alpha).
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "tools/imageio/format_codecs.h"
+
+namespace Orvex::ImageIO {
+namespace {
+
+class HeaderReader {
+ public:
+  HeaderReader(std::FILE* file, const std::string& path) : file_(file), path_(path) {}
+
+  // The next blank-separated word, skipping # comments.
+  std::string word() {
+    int c = std::fgetc(file_);
+    for (;;) {
+      while (c != EOF && std::isspace(c)) c = std::fgetc(file_);
+      if (c != '#') break;
+      while (c != EOF && c != '\n') c = std::fgetc(file_);
+    }
+    std::string w;
+    while (c != EOF && !std::isspace(c) && w.size() < 64) {
+      w.push_back(static_cast<char>(c));
+      c = std::fgetc(file_);
+    }
+    if (w.empty()) fail(path_, "PNM header ends early");
+    last_ = c;
+    return w;
+  }
+
+  int number(int low, int high, const char* what) {
+    const std::string w = word();
+    long value = 0;
+    for (char ch : w) {
+      if (!std::isdigit(static_cast<unsigned char>(ch)) || value > high) {
+        fail(path_, std::string("bad PNM ") + what);
+      }
+      value = value * 10 + (ch - '0');
+    }
+    if (value < low || value > high) fail(path_, std::string("bad PNM ") + what);
+    return static_cast<int>(value);
+  }
+
+  // The single white-space byte after the header has been read by word().
+  int last() const { return last_; }
+
+ private:
+  std::FILE* file_;
+  const std::string& path_;
+  int last_ = 0;
+};
+
+}  // namespace
+
+Image read_pnm(std::FILE* file, const std::string& path) {
+  HeaderReader header(file, path);
+  const std::string magic = header.word();
+  int width = 0, height = 0, depth = 0, maxval = 0;
+  std::string tuple;
+  if (magic == "P5" || magic == "P6") {
+    width = header.number(1, kMaxSide, "width");
+    height = header.number(1, kMaxSide, "height");
+    maxval = header.number(1, 65535, "maximum value");
+    depth = magic == "P5" ? 1 : 3;
+  } else if (magic == "P7") {
+    for (std::string key = header.word(); key != "ENDHDR"; key = header.word()) {
+      if (key == "WIDTH") {
+        width = header.number(1, kMaxSide, "width");
+      } else if (key == "HEIGHT") {
+        height = header.number(1, kMaxSide, "height");
+      } else if (key == "DEPTH") {
+        depth = header.number(1, 5, "depth");
+      } else if (key == "MAXVAL") {
+        maxval = header.number(1, 65535, "maximum value");
+      } else if (key == "TUPLTYPE") {
+        tuple = header.word();
+      } else {
+        fail(path, "unknown PAM header field " + key);
+      }
+    }
+    if (header.last() != '\n') fail(path, "PAM header does not end its line");
+  } else {
+    fail(path, "only binary PGM (P5), PPM (P6) and PAM (P7) files are read");
+  }
+  if (width == 0 || height == 0 || depth == 0 || maxval == 0) fail(path, "incomplete PNM header");
+  PixelModel model;
+  if (depth <= 2 && (tuple.empty() || tuple.rfind("GRAYSCALE", 0) == 0)) {
+    model = PixelModel::kGrey;
+  } else if ((depth == 3 && (tuple.empty() || tuple == "RGB")) ||
+             (depth == 4 && tuple == "RGB_ALPHA")) {
+    model = PixelModel::kRgb;
+  } else if ((depth == 4 && tuple == "CMYK") || (depth == 5 && tuple == "CMYK_ALPHA")) {
+    model = PixelModel::kCmyk;
+  } else {
+    fail(path, "unsupported PAM tuple type " + (tuple.empty() ? "(none)" : tuple));
+  }
+  Image image = make_image(width, height, model, "PNM");
+  const int keep = image.samples();
+  const int bytes_per_sample = maxval > 255 ? 2 : 1;
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * depth * bytes_per_sample);
+  for (int y = 0; y < height; ++y) {
+    if (std::fread(row.data(), 1, row.size(), file) != row.size()) {
+      fail(path, "PNM data ends early");
+    }
+    std::uint8_t* out = image.row(y);
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < keep; ++c) {
+        const std::size_t at = (static_cast<std::size_t>(x) * depth + c) * bytes_per_sample;
+        unsigned value = row[at];
+        if (bytes_per_sample == 2) value = (value << 8) | row[at + 1];
+        if (value > static_cast<unsigned>(maxval)) value = static_cast<unsigned>(maxval);
+        *out++ = static_cast<std::uint8_t>((value * 255u + maxval / 2) / maxval);
+      }
+    }
+  }
+  return image;
+}
+
+namespace {
+
+class PnmWriter : public StripWriter {
+ public:
+  PnmWriter(const std::string& path, int width, int height, PixelModel model)
+      : file_(open_for_writing(path)),
+        rows_(path, height),
+        path_(path),
+        bytes_(static_cast<std::size_t>(width) * samples_per_pixel(model)) {
+    const bool pam = model == PixelModel::kCmyk || format_is_pam(path);
+    if (pam) {
+      const char* tuple = model == PixelModel::kGrey  ? "GRAYSCALE"
+                          : model == PixelModel::kRgb ? "RGB"
+                                                      : "CMYK";
+      std::fprintf(file_.get(),
+                   "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n", width,
+                   height, samples_per_pixel(model), tuple);
+    } else {
+      std::fprintf(file_.get(), "%s\n%d %d\n255\n", model == PixelModel::kGrey ? "P5" : "P6", width,
+                   height);
+    }
+  }
+
+  void write_rows(const std::uint8_t* rows, int count, std::size_t row_stride) override {
+    rows_.add(count);
+    for (int y = 0; y < count; ++y) {
+      if (std::fwrite(rows + y * row_stride, 1, bytes_, file_.get()) != bytes_) {
+        fail(path_, "cannot write");
+      }
+    }
+  }
+
+  void finish() override {
+    rows_.check_complete();
+    if (std::fclose(file_.release()) != 0) fail(path_, "cannot write");
+  }
+
+ private:
+  static bool format_is_pam(const std::string& path) {
+    return path.size() >= 4 && (path.compare(path.size() - 4, 4, ".pam") == 0 ||
+                                path.compare(path.size() - 4, 4, ".PAM") == 0);
+  }
+
+  FilePointer file_;
+  RowCounter rows_;
+  std::string path_;
+  std::size_t bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<StripWriter> open_pnm_writer(const std::string& path, int width, int height,
+                                             PixelModel model) {
+  return std::make_unique<PnmWriter>(path, width, height, model);
+}
+
+}  // namespace Orvex::ImageIO
