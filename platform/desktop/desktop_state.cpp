@@ -126,9 +126,11 @@ DialogState Desktop::dialog_state(HWND handle) {
   return state;
 }
 
+// Never destroyed: modules still unregister their dialogs while the process
+// exits, after the run-time has begun destroying statics.
 Desktop& desktop() {
-  static Desktop instance;
-  return instance;
+  static Desktop* instance = new Desktop();
+  return *instance;
 }
 
 }  // namespace Orvex::Platform::DesktopInternal
