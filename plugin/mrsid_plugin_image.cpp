@@ -6,6 +6,7 @@
 #include <string>
 
 #include "decoder/color/transformer_registry.h"
+#include "decoder/database/mrsid_navigator.h"
 #include "decoder/foundation/file_specification.h"
 #include "decoder/mrsid/mrsid_file.h"
 #include "plugin/level_choice.h"
@@ -33,7 +34,10 @@ MrSIDPlugInImage::MrSIDPlugInImage(const ImageSource& source) : PlugInImage(sour
   Orvex::register_standard_factories();
 }
 
-MrSIDPlugInImage::~MrSIDPlugInImage() = default;
+MrSIDPlugInImage::~MrSIDPlugInImage() {
+  navigator_.reset();
+  file_.reset();
+}
 
 std::int32_t MrSIDPlugInImage::GetImageInfo(ImageInfo* out) {
   PlugInLockGuard lock;

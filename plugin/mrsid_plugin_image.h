@@ -10,6 +10,7 @@
 
 namespace Orvex {
 class MrSIDFile;
+class MrSIDNavigator;
 }  // namespace Orvex
 
 class MrSIDPlugInImage : public PlugInImage {
@@ -41,6 +42,8 @@ class MrSIDPlugInImage : public PlugInImage {
   bool info_ready_ = false;
   PageInfo page_{};
   std::unique_ptr<Orvex::MrSIDFile> file_;
+  // Exists only during a decode.
+  std::unique_ptr<Orvex::MrSIDNavigator> navigator_;
   Orvex::_dimension<std::int32_t> level_size_;
   std::int32_t level_ = 0;
   StagingLease staging_lease_;

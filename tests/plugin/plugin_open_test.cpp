@@ -145,6 +145,43 @@ TEST_F(PluginOpen, MaxResolutionFromTheRegistryIsCheckedBeforeUse) {
   }
 }
 
+// The key is built from the host's names; a name that fills its field has no
+// end there, and is not read past the field into whatever follows.
+TEST_F(PluginOpen, RegistryNamesMustEndInsideTheirFields) {
+  PluginTest::store_max_resolution_index(4);
+  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  FileSourceRecord source(file.path());
+  struct Case {
+    const char* what;
+    HostInitInfo host;
+    std::int32_t expected_width;
+  };
+  HostInitInfo unterminated = PluginTest::host_record();
+  std::memset(unterminated.registry_name_2, 'V', sizeof unterminated.registry_name_2);
+  const Case cases[] = {
+      {"the test key", PluginTest::host_record(), 3000},
+      {"another program's key", PluginTest::host_record("Orvex Tests", "Other"), 375},
+      {"a name without its NUL", unterminated, 375},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    close();
+    plugin_.reset();
+    plugin_ = std::make_unique<LoadedPlugIn>();
+    HostInitInfo host = c.host;
+    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(open(source.get()), 0);
+    EXPECT_EQ(info().width, c.expected_width);
+  }
+  // Without a host record the plug-in still initialises, at the default limit.
+  close();
+  plugin_.reset();
+  plugin_ = std::make_unique<LoadedPlugIn>();
+  ASSERT_EQ(plugin_->Init(nullptr), 0);
+  ASSERT_EQ(open(source.get()), 0);
+  EXPECT_EQ(info().width, 375);
+}
+
 TEST_F(PluginOpen, SourcesThatAreNoMrSIDImageAnswerMinusSix) {
   init();
   std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};

@@ -43,4 +43,7 @@ PlugInModule::PlugInModule(const std::string& path)
   }
 }
 
-PlugInModule::~PlugInModule() { ::dlclose(handle_); }
+// Like a viewer that keeps its plug-ins for its whole run, the module stays
+// loaded; the loader runs its detach (which deletes its staging files) when
+// the process ends.
+PlugInModule::~PlugInModule() = default;

@@ -23,7 +23,8 @@ struct PlugInExports {
 
 class PlugInModule {
  public:
-  // Throws std::runtime_error naming the module and what is missing.
+  // Throws std::runtime_error naming the module and what is missing. The
+  // module stays loaded until the process ends.
   explicit PlugInModule(const std::string& path);
   PlugInModule(const PlugInModule&) = delete;
   PlugInModule& operator=(const PlugInModule&) = delete;
