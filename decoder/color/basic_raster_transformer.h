@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "decoder/color/raster_transformer.h"
@@ -41,6 +42,15 @@ class BasicRasterTransformer
   P operator_;
 };
 
+// The float mapping of a float source's range; integer sources have none.
+template <typename Range>
+auto float_mapping_of(const Range& range) {
+  if constexpr (requires { range.float_mapping(); })
+    return range.float_mapping();
+  else
+    return 0;
+}
+
 template <class P>
 void BasicRasterTransformer<P>::convert(const Range& range) {
   const Raster<const Src>& source = this->source();
@@ -58,6 +68,14 @@ void BasicRasterTransformer<P>::convert(const Range& range) {
     source_offsets[b] = source_table ? b : source.band_offset(b);
   for (std::int32_t b = 0; b < outputs; ++b)
     destination_offsets[b] = destination_table ? b : destination.band_offset(b);
+
+  // The mapping of float sources is resolved once, as the fast path does.
+  const auto map = [&range, mapping = float_mapping_of(range)](Value v) -> Dst {
+    if constexpr (std::is_floating_point_v<Src> && !std::is_floating_point_v<Dst>)
+      return static_cast<Dst>(mapping.map(v));
+    else
+      return range.map(v);
+  };
 
   std::vector<Value> in(inputs);
   std::vector<Value> out(outputs);
@@ -81,7 +99,7 @@ void BasicRasterTransformer<P>::convert(const Range& range) {
 
       P::compute(in.data(), out.data(), outputs, range.full_scale);
 
-      for (std::int32_t b = 0; b < outputs; ++b) mapped[b] = range.map(out[b]);
+      for (std::int32_t b = 0; b < outputs; ++b) mapped[b] = map(out[b]);
       if (destination_table) {
         d[destination.band_offset(0)] =
             static_cast<Dst>(this->destination_table().nearest(mapped.data()));

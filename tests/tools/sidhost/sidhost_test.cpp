@@ -28,6 +28,7 @@ struct Outcome {
 };
 
 std::string sidhost() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidhost"; }
+std::string sidtool() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidtool"; }
 std::string module() { return std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so"; }
 
 std::string shell_quoted(const std::string& text) {
@@ -38,10 +39,11 @@ std::string shell_quoted(const std::string& text) {
 
 class Sidhost : public ::testing::Test {
  protected:
-  Outcome run(const std::vector<std::string>& args) {
+  Outcome run(const std::vector<std::string>& args) { return run_program(sidhost(), args); }
+  Outcome run_program(const std::string& program, const std::vector<std::string>& args) {
     std::string out = folders_.root() + "/stdout";
     std::string err = folders_.root() + "/stderr";
-    std::string command = shell_quoted(sidhost());
+    std::string command = shell_quoted(program);
     for (const std::string& arg : args) command += " " + shell_quoted(arg);
     command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err);
     int status = std::system(command.c_str());
@@ -128,6 +130,45 @@ TEST_F(Sidhost, AStreamInChunksGivesTheSameBitmapAndLeavesNoStagingFile) {
   EXPECT_EQ(UserFolders::read_file(from_stream), UserFolders::read_file(from_file));
   // The module deleted its staging file when it was unloaded.
   EXPECT_TRUE(std::filesystem::is_empty(private_temp_folder()));
+}
+
+// The host's bitmap, as a .bmp file, is the file sidtool writes for the level
+// the plug-in chose.
+TEST_F(Sidhost, WritesWhatSidtoolDecodesAtTheChosenLevel) {
+  if (!std::filesystem::exists(sidtool())) {
+    GTEST_SKIP() << "sidtool is not part of this build (it needs the image-file libraries)";
+  }
+  struct Case {
+    const char* what;
+    int width, height, levels;
+    PixelModel model;
+    std::int32_t level;
+  };
+  const Case cases[] = {
+      {"colour at level 2", 1200, 800, 3, PixelModel::kRgb, 2},
+      {"grey at full resolution", 301, 203, 2, PixelModel::kGrey, 0},
+      {"grey at its coarsest level", 2100, 90, 1, PixelModel::kGrey, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string image =
+        write(TestPictures::encode_picture(
+                  TestPictures::synthetic_picture(c.width, c.height, c.model), c.levels),
+              "picture.sid");
+    std::string expected = folders_.root() + "/sidtool.bmp";
+    Outcome decoded = run_program(
+        sidtool(), {"decode", image, "-o", expected, "--level", std::to_string(c.level)});
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+    for (bool stream : {false, true}) {
+      std::string bmp = folders_.root() + "/sidhost.bmp";
+      std::vector<std::string> args = {module(), image, "-o", bmp};
+      if (stream) args.insert(args.end(), {"--stream", "--chunk", "4096"});
+      Outcome result = run(args);
+      ASSERT_EQ(result.exit_code, 0) << result.err;
+      EXPECT_EQ(UserFolders::read_file(bmp), UserFolders::read_file(expected))
+          << "stream " << stream;
+    }
+  }
 }
 
 TEST_F(Sidhost, WrongUseGetsAMessageAndAFailingExit) {

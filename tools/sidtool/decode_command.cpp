@@ -1,0 +1,183 @@
+// The decode command: opens the image, places the view, decodes it through the
+// navigator into a buffer laid out as the plug-in lays out its own (blue, green,
+// red, rows padded to 4 bytes; 8-bit grey for grey) and writes the file.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <new>
+
+#include "decoder/color/transformer_registry.h"
+#include "decoder/database/mrsid_navigator.h"
+#include "decoder/foundation/exception.h"
+#include "decoder/foundation/file_specification.h"
+#include "decoder/foundation/interrupt.h"
+#include "decoder/image/color_space.h"
+#include "decoder/image/image_buffer.h"
+#include "decoder/image/image_buffer_info.h"
+#include "decoder/mrsid/mrsid_file.h"
+#include "decoder/mrsid/mrsid_image.h"
+#include "tools/sidtool/command.h"
+#include "tools/sidtool/decode_callbacks.h"
+#include "tools/sidtool/decode_options.h"
+#include "tools/sidtool/progress_bar.h"
+#include "tools/sidtool/streaming_image_buffer.h"
+#include "tools/sidtool/strip_file_writer.h"
+
+namespace Orvex::Sidtool {
+namespace {
+
+// As a shell reports a program ended by Ctrl-C.
+constexpr int kExitInterrupted = 130;
+constexpr std::int32_t kStripRows = 128;
+
+// A failure of ours (not the library's) with a message for the user.
+class DecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+ImageBufferInfo output_layout(bool grey) {
+  ImageBufferInfo info;
+  info.set_organization(0);
+  info.set_row_alignment(4);
+  if (grey) {
+    info.set_colorspace(COLORSPACE_GRAYSCALE);
+  } else {
+    info.set_colorspace(COLORSPACE_RGB);
+    info.set_samples_per_pixel(3);
+    const std::int32_t blue_green_red[] = {2, 1, 0};
+    info.set_band_map(blue_green_red);
+  }
+  return info;
+}
+
+_rectangle requested_view(const DecodeOptions& options, MrSIDImage& image) {
+  const _dimension<std::int32_t> size = image.size_at_level(options.level);
+  if (!options.region) return _rectangle(0, 0, 0, size.width - 1, size.height - 1, 0);
+  const Region& r = *options.region;
+  const std::int64_t x1 = std::int64_t{r.x} + r.width - 1;
+  const std::int64_t y1 = std::int64_t{r.y} + r.height - 1;
+  if (x1 > INT32_MAX || y1 > INT32_MAX)
+    throw DecodeError("--region reaches beyond 32-bit coordinates");
+  return _rectangle(r.x, r.y, 0, static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y1), 0);
+}
+
+void check_level(const DecodeOptions& options, MrSIDNavigator& navigator, MrSIDImage& image) {
+  if (options.level > image.nlev() || options.level < navigator.finest_level()) {
+    throw DecodeError("level " + std::to_string(options.level) + " is outside " +
+                      std::to_string(navigator.finest_level()) + " .. " +
+                      std::to_string(image.nlev()) + " for this image");
+  }
+}
+
+void decode_streaming(MrSIDNavigator& navigator, const ImageBufferInfo& layout,
+                      const Pixel& background, StripFileWriter& writer, std::int32_t width) {
+  StreamingImageBuffer buffer(layout, width, kStripRows, writer);
+  buffer.set_background(background);
+  navigator.decode(buffer);
+}
+
+void decode_whole(MrSIDNavigator& navigator, const ImageBufferInfo& layout, const Pixel& background,
+                  StripFileWriter& writer, std::int32_t width, std::int32_t height) {
+  const std::int64_t row_bytes = StreamingImageBuffer::aligned_row_bytes(layout, width);
+  std::vector<std::uint8_t> memory(static_cast<std::size_t>(row_bytes * height));
+  ImageBuffer buffer(layout, memory.data());
+  buffer.set_background(background);
+  navigator.decode(buffer);
+  writer.write_rows(0, memory.data(), height, buffer.row_bytes());
+}
+
+void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output_created) {
+  register_standard_factories();
+  MrSIDFile file(FileSpecification(options.input.c_str()), 0);
+  CountedPointer<MrSIDImage> image = file.image();
+  MrSIDNavigator navigator(image);
+  check_level(options, navigator, *image);
+
+  const _rectangle view = requested_view(options, *image);
+  navigator.set_level(options.level);
+  navigator.set_region(view);
+  CountedPointer<Orvex_ProcessCallbacks> callbacks(new DecodeCallbacks(bar));
+  navigator.set_callbacks(callbacks);
+
+  const bool picture_is_grey = image->color_scheme().code() == COLORSPACE_GRAYSCALE;
+  const bool grey = output_is_grey(options.output, picture_is_grey);
+  const ImageBufferInfo layout = output_layout(grey);
+  const auto width = static_cast<std::int32_t>(view.width());
+  const auto height = static_cast<std::int32_t>(view.height());
+  std::unique_ptr<StripFileWriter> writer =
+      create_strip_file_writer(options.output, width, height, grey);
+  output_created = true;
+  if (options.whole_buffer) {
+    decode_whole(navigator, layout, image->default_pixel(), *writer, width, height);
+  } else {
+    decode_streaming(navigator, layout, image->default_pixel(), *writer, width);
+  }
+  writer->finish();
+}
+
+void remove_unfinished(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+void decode_help(std::ostream& out) { out << kDecodeUsage; }
+
+int run_decode(const std::vector<std::string>& args) {
+  DecodeOptions options;
+  try {
+    options = parse_decode_options(args);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "sidtool decode: %s\n(sidtool decode --help shows the options)\n",
+                 error.message.c_str());
+    return kExitUsage;
+  }
+  if (options.help) {
+    decode_help(std::cout);
+    return kExitOk;
+  }
+  if (!is_supported_output(options.output)) {
+    std::fprintf(stderr,
+                 "sidtool decode: cannot tell the format of '%s': use .bmp, .png, .ppm or .pgm\n",
+                 options.output.c_str());
+    return kExitUsage;
+  }
+
+  install_stop_handler();
+  ProgressBar bar;
+  int status = kExitFailure;
+  bool output_created = false;
+  try {
+    decode_to_file(options, options.progress ? &bar : nullptr, output_created);
+    bar.finish();
+    return kExitOk;
+  } catch (const Interrupt&) {
+    bar.finish();
+    std::fprintf(stderr, "sidtool decode: interrupted; '%s' was not written\n",
+                 options.output.c_str());
+    status = kExitInterrupted;
+  } catch (const Exception& error) {
+    bar.finish();
+    std::fprintf(stderr, "sidtool decode: %s: %s\n", options.input.c_str(),
+                 error.message() ? error.message() : "unknown library error");
+  } catch (const std::bad_alloc&) {
+    bar.finish();
+    std::fprintf(stderr, "sidtool decode: %s: out of memory\n", options.input.c_str());
+  } catch (const std::exception& error) {
+    bar.finish();
+    std::fprintf(stderr, "sidtool decode: %s\n", error.what());
+  }
+  // A file that existed before and was never opened is not ours to remove.
+  if (output_created) remove_unfinished(options.output);
+  return status;
+}
+
+}  // namespace
+
+const Command kDecodeCommand = {
+    "decode", "a level or region of a MrSID file as BMP, PNG, PPM or PGM", decode_help, run_decode};
+
+}  // namespace Orvex::Sidtool

@@ -1,0 +1,39 @@
+// An image buffer that holds one strip at a time and hands each finished strip
+// to a writer, so that a decode needs memory for a strip, not for the picture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "decoder/image/image_buffer.h"
+#include "tools/sidtool/strip_file_writer.h"
+
+namespace Orvex::Sidtool {
+
+// Rows of the current strip live at the start of the strip memory: pixel
+// (x, y) of the picture is at row y - strip.y0 there. Set `support` and
+// `strip_step` as for any buffer; the strip height must not change during a
+// decode.
+class StreamingImageBuffer : public ImageBuffer {
+ public:
+  StreamingImageBuffer(const ImageBufferInfo& info, std::int32_t width, std::int32_t strip_rows,
+                       StripFileWriter& writer);
+
+  void* address_of(std::int32_t x, std::int32_t y, std::int32_t z) const override;
+  // Writes the strip's rows, then clears the memory for the next strip, whose
+  // parts outside the picture get no background when the image has none.
+  void strip_done() override;
+
+  // row_bytes() as the buffer will compute it: width samples rounded up to
+  // the row alignment.
+  static std::int64_t aligned_row_bytes(const ImageBufferInfo& info, std::int32_t width);
+
+ private:
+  StreamingImageBuffer(const ImageBufferInfo& info, std::vector<std::uint8_t>&& memory,
+                       StripFileWriter& writer);
+
+  std::vector<std::uint8_t> memory_;
+  StripFileWriter& writer_;
+};
+
+}  // namespace Orvex::Sidtool

@@ -1,0 +1,38 @@
+// Writes a decoded picture to an image file strip by strip, as the decode
+// finishes each strip, so that the picture never has to be whole in memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Orvex::Sidtool {
+
+// Rows arrive in the layout of the decoding buffer: blue, green, red per pixel
+// for colour (one grey byte for grey), rows padded to a multiple of 4 bytes.
+class StripFileWriter {
+ public:
+  virtual ~StripFileWriter() = default;
+  // Rows first_row ... first_row + count - 1 of the picture, top row first;
+  // strips arrive in order from the top.
+  virtual void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                          std::int32_t row_bytes) = 0;
+  // Completes the file; throws std::runtime_error when it could not be written.
+  virtual void finish() = 0;
+};
+
+// Picks the format by the path's extension: .bmp, .png, .ppm or .pgm (any
+// case); grey tells the layout of the rows (see output_is_grey). Throws
+// std::runtime_error with a message for the user.
+std::unique_ptr<StripFileWriter> create_strip_file_writer(const std::string& path,
+                                                          std::int32_t width, std::int32_t height,
+                                                          bool grey);
+
+// Whether the rows for this file are grey: always for .pgm, never for .ppm,
+// otherwise as the picture is.
+bool output_is_grey(const std::string& path, bool picture_is_grey);
+
+// True when the path names one of the formats above.
+bool is_supported_output(const std::string& path);
+
+}  // namespace Orvex::Sidtool
