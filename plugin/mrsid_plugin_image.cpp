@@ -34,9 +34,13 @@ MrSIDPlugInImage::MrSIDPlugInImage(const ImageSource& source) : PlugInImage(sour
   Orvex::register_standard_factories();
 }
 
+// The host closes images without the lock, but giving back the staging file
+// changes state that opens on other threads read: so the close takes it.
 MrSIDPlugInImage::~MrSIDPlugInImage() {
+  PlugInLockGuard lock;
   navigator_.reset();
   file_.reset();
+  staging_lease_ = StagingLease();
 }
 
 std::int32_t MrSIDPlugInImage::GetImageInfo(ImageInfo* out) {

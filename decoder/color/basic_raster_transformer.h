@@ -42,13 +42,17 @@ class BasicRasterTransformer
   P operator_;
 };
 
-// The float mapping of a float source's range; integer sources have none.
-template <typename Range>
-auto float_mapping_of(const Range& range) {
-  if constexpr (requires { range.float_mapping(); })
-    return range.float_mapping();
-  else
-    return 0;
+// The mapping of one value: for float sources into bytes the float mapping,
+// resolved once, as the fast path uses it; otherwise the range's own.
+template <typename Dst, typename Src, typename Range>
+auto mapper_of(const Range& range) {
+  if constexpr (std::is_floating_point_v<Src> && !std::is_floating_point_v<Dst>) {
+    return [mapping = range.float_mapping()](typename Range::Value v) {
+      return static_cast<Dst>(mapping.map(v));
+    };
+  } else {
+    return [&range](typename Range::Value v) { return range.map(v); };
+  }
 }
 
 template <class P>
@@ -69,13 +73,7 @@ void BasicRasterTransformer<P>::convert(const Range& range) {
   for (std::int32_t b = 0; b < outputs; ++b)
     destination_offsets[b] = destination_table ? b : destination.band_offset(b);
 
-  // The mapping of float sources is resolved once, as the fast path does.
-  const auto map = [&range, mapping = float_mapping_of(range)](Value v) -> Dst {
-    if constexpr (std::is_floating_point_v<Src> && !std::is_floating_point_v<Dst>)
-      return static_cast<Dst>(mapping.map(v));
-    else
-      return range.map(v);
-  };
+  const auto map = mapper_of<Dst, Src>(range);
 
   std::vector<Value> in(inputs);
   std::vector<Value> out(outputs);

@@ -1,6 +1,7 @@
 // The transformer that the factories build: the plain loop, with a fast path for decoding.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -51,7 +52,9 @@ class ColorSpaceTransformer : public BasicRasterTransformer<P> {
   template <int kOut>
   bool run(const Range& range) {
     constexpr int kIn = P::kInputBands > 0 ? P::kInputBands : kOut;
-    if constexpr (P::kOutputBands > 0 && P::kOutputBands != kOut) {
+    // Pixels are stored as 32-bit words, whose byte order must be the memory's.
+    constexpr bool kWordsFit = kOut == 1 || std::endian::native == std::endian::little;
+    if constexpr ((P::kOutputBands > 0 && P::kOutputBands != kOut) || !kWordsFit) {
       return false;
     } else {
       const Raster<std::uint8_t>& destination = this->destination();

@@ -55,7 +55,8 @@ template <typename Dst, typename Src>
 FloatMapping SampleRange<Dst, Src>::float_mapping() const requires std::is_floating_point_v<Src> {
   // dst_min is a whole number of at most 2^24 and offset is 0.5: their float
   // sum is exact.
-  return FloatMapping{src_min, scale, static_cast<float>(dst_min) + offset,
+  return FloatMapping{static_cast<float>(src_min), scale,
+                      static_cast<float>(dst_min) + static_cast<float>(offset),
                       static_cast<float>(dst_min), static_cast<float>(dst_max)};
 }
 

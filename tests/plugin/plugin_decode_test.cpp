@@ -1,11 +1,13 @@
 // Page decodes through the loaded module: the bitmap's layout, rows and pixels.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "encoder/container_writer.h"
@@ -243,6 +245,45 @@ TEST_F(PluginDecode, BandsAndColourSchemeThatDisagree) {
     expect_header(*bitmap, 13, 9, c.bit_count);
     EXPECT_EQ(bitmap->block.size(), (c.bit_count == 8 ? 1064u : 40u) + bitmap->row_size() * 9);
   }
+}
+
+// Host threads open, decode and close at once; the plug-in serialises them.
+TEST_F(PluginDecode, ThreadsOfTheHostGetTheirOwnBitmaps) {
+  std::vector<std::uint8_t> bytes =
+      TestPictures::encode_picture(TestPictures::synthetic_picture(48, 32, PixelModel::kRgb), 2);
+  open(bytes);
+  std::optional<Bitmap> expected = decode();
+  ASSERT_TRUE(expected);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        // Distinct names: every open stages, while other threads' images are open.
+        PluginTest::StreamSourceRecord stream(
+            "thread " + std::to_string(t) + "." + std::to_string(i), bytes, 700);
+        PlugInImage* image = nullptr;
+        if (plugin_->OpenImage(stream.get(), &image) != 0) {
+          ++failures;
+          continue;
+        }
+        PageBitmap out{};
+        if (plugin_->PageDecode(image, 0, &out) != 0) {
+          ++failures;
+        } else {
+          const auto* block = static_cast<const std::uint8_t*>(GlobalLock(out.bitmap));
+          if (GlobalSize(out.bitmap) != expected->block.size() ||
+              std::memcmp(block, expected->block.data(), expected->block.size()) != 0) {
+            ++failures;
+          }
+          GlobalFree(out.bitmap);
+        }
+        plugin_->CloseImage(image);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(PluginDecode, AFailingDecodeFreesItsBitmapAndHandsOverNone) {
