@@ -93,6 +93,7 @@ class DesktopScript {
  public:
   // Destroys every window but the desktop's, restores the default screen,
   // drops the user's answers and every record, and removes the help viewer.
+  // The dialog resources of loaded modules stay registered.
   static void reset();
 
   static void set_screen(const ScreenGeometry& screen);

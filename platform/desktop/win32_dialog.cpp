@@ -153,7 +153,7 @@ void play(const UserAction& action, DLGPROC procedure, HWND dialog) {
     case UserAction::Kind::kPress: {
       Control button = find_control(dialog, action.control);
       if (button.class_name != "BUTTON" || (button.style & WS_DISABLED) ||
-          (button.style & 0xF) == BS_GROUPBOX) {
+          (button.style & BS_TYPEMASK) == BS_GROUPBOX) {
         return;
       }
       send_command(procedure, dialog, action.control, BN_CLICKED, button.handle);
