@@ -53,15 +53,21 @@ std::string help_file() {
   return help_file_path;
 }
 
+// The help system hands the description over; it goes however the report ends.
+struct OwnedDescription {
+  BSTR text = nullptr;
+  ~OwnedDescription() { SysFreeString(text); }
+};
+
 void report_help_error(HWND owner, const std::string& file) {
   HH_LAST_ERROR last_error = {sizeof(HH_LAST_ERROR), S_OK, nullptr};
   HWND answer =
       HtmlHelpA(owner, nullptr, HH_GET_LAST_ERROR, reinterpret_cast<DWORD_PTR>(&last_error));
-  if (answer != nullptr && FAILED(last_error.hr) && last_error.description != nullptr) {
-    std::string text = narrow(last_error.description);
+  OwnedDescription description{last_error.description};
+  if (answer != nullptr && FAILED(last_error.hr) && description.text != nullptr) {
+    std::string text = narrow(description.text);
     MessageBoxA(owner, text.c_str(), file.c_str(), MB_OK);
   }
-  SysFreeString(last_error.description);
 }
 
 }  // namespace
