@@ -1,6 +1,7 @@
 // The library entry point: process attach and detach, run when the module loads and unloads.
 #include "platform/win32_files.h"
 #include "platform/win32_module.h"
+#include "plugin/dialog_resource.h"
 #include "plugin/module_state.h"
 #include "plugin/plugin_resources.h"
 
@@ -18,11 +19,13 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       InitializeCriticalSection(&module_state().lock);
       module_state().instance = instance;
       RegisterModuleResources(instance, &plugin_resources());
+      register_dialog_resources(instance);
       break;
     case DLL_PROCESS_DETACH:
       // Every staging file goes, each by its path; there is none when
       // IDP_Init never ran or no stream was staged.
       module_state().staging.remove_all();
+      unregister_dialog_resources(instance);
       UnregisterModuleResources(instance);
       DeleteCriticalSection(&module_state().lock);
       destroy_module_state();

@@ -1,10 +1,12 @@
 // The exports: each one answers with a result code and lets no exception through.
 #include "plugin/plugin_exports.h"
 
+#include "plugin/help_topics.h"
 #include "plugin/module_state.h"
 #include "plugin/mrsid_plugin_image.h"
 #include "plugin/plugin_init.h"
 #include "plugin/result_codes.h"
+#include "plugin/settings_dialog.h"
 
 namespace {
 
@@ -30,8 +32,11 @@ std::int32_t WINAPI IDP_GetPlugInInfo(PlugInInfo** out) {
   return IDP_OK;
 }
 
-std::int32_t WINAPI IDP_ShowPlugInDialog(HWND) {
-  // The settings dialog is not available yet; the host is told nothing else.
+std::int32_t WINAPI IDP_ShowPlugInDialog(HWND parent) {
+  try {
+    show_settings_dialog(parent);
+  } catch (...) {
+  }
   return IDP_OK;
 }
 
@@ -102,14 +107,15 @@ std::int32_t WINAPI IDP_PageDecodeStop(PlugInImage* image) {
   return IDP_OK;
 }
 
-std::int32_t WINAPI IDP_Help(HWND, std::int32_t request, std::int32_t) {
-  constexpr std::int32_t kContentsRequest = 1;
-  constexpr std::int32_t kIndexRequest = 2;
-  if (request != kContentsRequest && request != kIndexRequest) {
-    return IDP_ERROR_UNKNOWN_HELP_REQUEST;
+std::int32_t WINAPI IDP_Help(HWND owner, std::int32_t request, std::int32_t) {
+  try {
+    return answer_help_request(owner, request);
+  } catch (...) {
+    // Help was tried, or the request was not one of ours.
+    return request == kHelpContentsRequest || request == kHelpIndexRequest
+               ? IDP_OK
+               : IDP_ERROR_UNKNOWN_HELP_REQUEST;
   }
-  // Help has no viewer yet: the request is answered as tried.
-  return IDP_OK;
 }
 
 }  // extern "C"

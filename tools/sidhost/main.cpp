@@ -11,6 +11,7 @@
 #include "platform/win32_memory.h"
 #include "plugin/host_abi.h"
 #include "tools/sidhost/bmp_file.h"
+#include "tools/sidhost/dialog_commands.h"
 #include "tools/sidhost/host_source.h"
 #include "tools/sidhost/plugin_module.h"
 #include "tools/sidhost/record_printer.h"
@@ -22,8 +23,12 @@ constexpr int kExitUsage = 2;
 constexpr std::uint32_t kDefaultChunk = 64 * 1024;
 
 constexpr const char* kUsage =
-    "usage: sidhost MODULE FILE -o OUT.bmp [--stream [--chunk BYTES]]\n"
+    "usage: sidhost MODULE [--settings N|cancel] [--help-topic N]\n"
+    "               [FILE -o OUT.bmp [--stream [--chunk BYTES]]]\n"
     "  MODULE          the plug-in module to load (a path)\n"
+    "  --settings N    open the settings dialog, choose entry N and press OK\n"
+    "                  (--settings cancel presses Cancel); before any decode\n"
+    "  --help-topic N  ask the plug-in's help for request N; before any decode\n"
     "  FILE            the MrSID image to open\n"
     "  -o OUT.bmp      where to write the decoded page\n"
     "  --stream        hand the image over as a stream source instead of a file\n"
@@ -35,6 +40,8 @@ struct Options {
   std::string output;
   bool stream = false;
   std::uint32_t chunk = kDefaultChunk;
+  std::optional<SettingsChoice> settings;
+  std::optional<std::int32_t> help_request;
 };
 
 class UsageError : public std::runtime_error {
@@ -70,6 +77,17 @@ Options parse_options(int argc, char** argv) {
       if (i + 1 >= argc) throw UsageError("--chunk needs a number of bytes");
       options.chunk = parse_chunk(argv[++i]);
       chunk_given = true;
+    } else if (arg == "--settings" || arg == "--help-topic") {
+      if (i + 1 >= argc) throw UsageError(arg + " needs a number");
+      try {
+        if (arg == "--settings") {
+          options.settings = parse_settings_choice(argv[++i]);
+        } else {
+          options.help_request = parse_help_request(argv[++i]);
+        }
+      } catch (const std::invalid_argument& error) {
+        throw UsageError(arg + ": " + error.what());
+      }
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError("unknown option " + arg);
     } else {
@@ -78,11 +96,17 @@ Options parse_options(int argc, char** argv) {
     }
   }
   if (positional_count < 1) throw UsageError("no module given");
-  if (positional_count < 2) throw UsageError("no image file given");
-  if (options.output.empty()) throw UsageError("no output file given (-o OUT.bmp)");
+  bool dialogs_only = options.settings || options.help_request;
+  if (positional_count < 2 && !dialogs_only) throw UsageError("no image file given");
+  if (positional_count < 2 && (!options.output.empty() || options.stream)) {
+    throw UsageError("-o and --stream need an image file");
+  }
+  if (positional_count == 2 && options.output.empty()) {
+    throw UsageError("no output file given (-o OUT.bmp)");
+  }
   if (chunk_given && !options.stream) throw UsageError("--chunk applies only with --stream");
   options.module = positional[0];
-  options.image = positional[1];
+  if (positional_count == 2) options.image = positional[1];
   return options;
 }
 
@@ -134,6 +158,10 @@ int run(const Options& options) {
   for (int i = 0; i < info->format_count && info->formats; ++i) {
     print_format_info(stdout, i, info->formats[i]);
   }
+
+  if (options.settings) run_settings_dialog(stdout, exports, *options.settings);
+  if (options.help_request) run_help_request(stdout, exports, *options.help_request);
+  if (options.image.empty()) return 0;
 
   std::optional<FileSource> file;
   std::optional<StreamSource> stream;
