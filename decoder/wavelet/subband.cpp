@@ -39,6 +39,13 @@ std::int32_t extent(const std::optional<SubbandSupport>& s, bool columns) {
   return std::max((columns ? s->x : s->y).size(), 0);
 }
 
+// 4 x the parent's, held at the largest int32 from the sixteenth level down: decoding never
+// reads it, and deep trees must not overflow it.
+std::int32_t child_depth_factor(std::int32_t parent) {
+  constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+  return parent > kLargest / 4 ? kLargest : 4 * parent;
+}
+
 float root_weight(std::int32_t level) {
   if (level < 0) return static_cast<float>(std::pow(kLevelGainExact, level));
   double w = 1.0;
@@ -102,7 +109,7 @@ Subband::Subband(std::int32_t W, std::int32_t H, std::int32_t bands, std::int32_
                  std::int32_t level, const std::optional<SubbandSupport>& support, bool magnify,
                  Subband* parent, int k, int j)
     : Array2DFloat(extent(support, true), extent(support, false), bands),
-      depth_factor_(parent ? 4 * parent->depth_factor_ : 1),
+      depth_factor_(parent ? child_depth_factor(parent->depth_factor_) : 1),
       parent_(parent),
       magnify_(magnify) {
   if (magnify && level > nlev) invalid(kScaleAboveNlev);
@@ -152,7 +159,7 @@ Subband::Subband(std::int32_t W, std::int32_t H, std::int32_t bands, std::int32_
 Subband::Subband(const Subband& like, const std::optional<SubbandSupport>& support, Subband* parent)
     : Array2DFloat(extent(support, true), extent(support, false), like.nbands()),
       index_(like.index_),
-      depth_factor_(parent ? 4 * parent->depth_factor_ : 1),
+      depth_factor_(parent ? child_depth_factor(parent->depth_factor_) : 1),
       full_width_(like.full_width_),
       full_height_(like.full_height_),
       weight_(like.weight_),

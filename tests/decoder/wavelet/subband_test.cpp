@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,6 +154,21 @@ TEST(SubbandTree, BadSupportsAndLevelsAreInvalidArguments) {
           << c.what;
     }
   }
+}
+
+TEST(SubbandTree, DepthFactorsOfDeepTreesStayInRange) {
+  // Seventeen levels: the factor 4^16 of the sixteenth does not fit an int32 and is held at its
+  // largest value.
+  const auto root = build_subband_tree(1 << 17, 1, 1, 17, region(0, 0, 0, 0), 0);
+  std::int64_t expected = 1;
+  int depth = 0;
+  for (const Subband* node = root.get(); node; node = node->child(0, 0), expected *= 4, ++depth) {
+    EXPECT_EQ(node->depth_factor(),
+              std::min<std::int64_t>(expected, std::numeric_limits<std::int32_t>::max()))
+        << depth;
+    if (!node->has_children()) break;
+  }
+  EXPECT_EQ(depth, 17);
 }
 
 // A region at any level gives exactly the samples of the whole image at those positions.
