@@ -34,9 +34,15 @@ constexpr double kHighPassGain = 0.8698644206960049;
 
 [[noreturn]] void invalid(StatusCode code) { throw InvalidArgumentException(status_message(code)); }
 
+// The plane size of a support; 0 for one that the checks will refuse (its size need not fit an
+// int, so it is not computed in one).
 std::int32_t extent(const std::optional<SubbandSupport>& s, bool columns) {
   if (!s) return 0;
-  return std::max((columns ? s->x : s->y).size(), 0);
+  const SupportRange& r = columns ? s->x : s->y;
+  const std::int64_t size = std::int64_t{r.hi} - r.lo + 1;
+  return size > 0 && size <= std::numeric_limits<std::int32_t>::max()
+             ? static_cast<std::int32_t>(size)
+             : 0;
 }
 
 // 4 x the parent's, held at the largest int32 from the sixteenth level down: decoding never
@@ -114,7 +120,7 @@ Subband::Subband(std::int32_t W, std::int32_t H, std::int32_t bands, std::int32_
       magnify_(magnify) {
   if (magnify && level > nlev) invalid(kScaleAboveNlev);
   if (!magnify && (level < 0 || level > nlev)) invalid(kScaleOutOfRange);
-  if (nlev - level > kMaxTreeDepth)
+  if (std::int64_t{nlev} - level > kMaxTreeDepth)
     throw InvalidArgumentException("Too many decomposition levels for a subband tree.");
   if (parent) {
     weight_ = child_weight(parent->weight_, k, j);

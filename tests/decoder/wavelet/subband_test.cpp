@@ -156,6 +156,17 @@ TEST(SubbandTree, BadSupportsAndLevelsAreInvalidArguments) {
   }
 }
 
+TEST(SubbandTree, ExtremeLevelsAndSupportsAreRefusedWithoutOverflow) {
+  constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+  EXPECT_THROW(build_subband_tree(10, 10, 1, 2, region(0, 0, 1, 1), kLowest),
+               InvalidArgumentException);
+  // A support whose size no int holds is refused like any other outside the node.
+  for (const SupportRange columns : {SupportRange{kLowest, kHighest}, SupportRange{0, kHighest}})
+    EXPECT_THROW(Subband(10, 10, 1, 0, 0, SubbandSupport{columns, {0, 0}}, false, nullptr, 0, 0),
+                 InvalidArgumentException);
+}
+
 TEST(SubbandTree, DepthFactorsOfDeepTreesStayInRange) {
   // Seventeen levels: the factor 4^16 of the sixteenth does not fit an int32 and is held at its
   // largest value.
