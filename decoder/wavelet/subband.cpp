@@ -78,7 +78,7 @@ std::int32_t root_full_size(std::int32_t n, std::int32_t level, bool magnify) {
 }
 
 std::int32_t child_full_size(std::int32_t parent, int parity) {
-  return (parent + (parity ? 0 : 1)) / 2;
+  return static_cast<std::int32_t>((std::int64_t{parent} + (parity ? 0 : 1)) / 2);
 }
 
 bool overlap(const SubbandSupport& a, const SubbandSupport& b) {
