@@ -262,8 +262,9 @@ struct WindowGeometry {
 
 WindowGeometry check_geometry(const _rectangle& block, const _rectangle& window,
                               std::span<std::int32_t> out, std::size_t byte_count) {
-  if (block.width() <= 0 || block.height() <= 0 ||
-      block.width() * block.height() > kMaxBlockSamples)
+  // Each side is bounded first, so that the product of two 32-bit extents cannot overflow.
+  if (block.width() <= 0 || block.height() <= 0 || block.width() > kMaxBlockSamples ||
+      block.height() > kMaxBlockSamples || block.width() * block.height() > kMaxBlockSamples)
     fail(kDecompressionError);
   if (byte_count > kMaxBytes) fail(kDecompressionError);
   if (window.is_empty() || window.x0 < block.x0 || window.y0 < block.y0 || window.x1 > block.x1 ||

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -316,12 +317,18 @@ TEST(CodeBlockDecoder, AllZeroCountsFailOnTheFirstCodeWord) {
 TEST(CodeBlockDecoder, EmptyOrOversizedBlocksAreFormatErrors) {
   const Bytes bytes = {0xFF, 0xA3, 0x00, 0x00};
   const _rectangle zero_wide = rect(4, 0, 3, 7), huge = rect(0, 0, 65535, 65535);
+  // 2^32 by 2^32 samples: a count that not even 64 bits hold.
+  _rectangle vast;
+  vast.x0 = vast.y0 = std::numeric_limits<std::int32_t>::min();
+  vast.x1 = vast.y1 = std::numeric_limits<std::int32_t>::max();
   for (Decoder d : kDecoders) {
     Indices out;
     EXPECT_THROW(d(default_table(), bytes, out, zero_wide, zero_wide, nullptr),
                  DataFormatException);
     Indices one(1);
     EXPECT_THROW(d(default_table(), bytes, one, huge, rect(0, 0, 0, 0), nullptr),
+                 DataFormatException);
+    EXPECT_THROW(d(default_table(), bytes, one, vast, rect(0, 0, 0, 0), nullptr),
                  DataFormatException);
   }
 }
