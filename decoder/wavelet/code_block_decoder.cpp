@@ -330,8 +330,11 @@ std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
   for (std::int64_t r = 0; r < g.height; ++r) {
     const std::int64_t row_start = g.first_sample + r * g.block_width;
     const std::int64_t row_end = row_start + g.width;
+    // advance() moves counter through its reference capture, which the check does not see.
+    // NOLINTNEXTLINE(bugprone-infinite-loop)
     while (counter < row_start) advance(reader.next());
     std::int32_t* row = out.data() + r * g.width;
+    // NOLINTNEXTLINE(bugprone-infinite-loop)
     while (counter < row_end) {
       const Symbol s = reader.next();
       row[counter - row_start] = s.value;
