@@ -136,11 +136,14 @@ void synthesize_1d(float* out, int first, int last, const LiftingInput& low,
   gather_line(even, r.even_begin, r.even_count(), false, low, n);
   gather_line(odd, r.odd_begin, r.odd_count(), true, high, n);
   lift_line(even, r.even_begin, odd, r.odd_begin, first, last);
-  // Interleave: the even positions of first..last, then the odd ones.
-  for (std::int64_t p = first + (first & 1); p <= last; p += 2)
-    out[p - first] = even[p / 2 - r.even_begin];
-  for (std::int64_t p = first + 1 - (first & 1); p <= last; p += 2)
-    out[p - first] = odd[(p - 1) / 2 - r.odd_begin];
+  // Interleave: the even positions of first..last, then the odd ones, counted from first so that
+  // no position past the last (perhaps beyond the int range) is formed.
+  const int length = last - first + 1;
+  const int evens = floor_half(last) - ceil_half(first) + 1;
+  const float* e = even + (ceil_half(first) - r.even_begin);
+  const float* o = odd + (floor_half(first) - r.odd_begin);
+  for (int k = 0; k < evens; ++k) out[(first & 1) + 2 * k] = e[k];
+  for (int k = 0; k < length - evens; ++k) out[1 - (first & 1) + 2 * k] = o[k];
 }
 
 void synthesize_1d(float* out, int first, int last, const float* low, const float* high,
