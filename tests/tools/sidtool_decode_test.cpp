@@ -141,7 +141,7 @@ TEST_F(SidtoolTest, ImageFilesHoldTheDecodedPixels) {
 TEST_F(SidtoolTest, RegionsDecodeTheirPartOfTheLevel) {
   const struct {
     int x, y, w, h;
-  } regions[] = {{10, 20, 64, 33}, {-5, -7, 30, 20}, {140, 90, 40, 40}};
+  } regions[] = {{10, 20, 64, 33}, {-5, -7, 30, 20}, {140, 90, 40, 40}, {-3, -2, 60, 300}};
   for (const auto& r : regions) {
     const std::string path = output("region.ppm");
     const std::string region = std::to_string(r.x) + "," + std::to_string(r.y) + "," +
