@@ -9,6 +9,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "decoder/color/transformer_registry.h"
 #include "decoder/database/mrsid_navigator.h"
 #include "decoder/foundation/exception.h"
@@ -130,6 +134,17 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output
   writer->finish();
 }
 
+// The decoder allocates and frees strip-sized planes for every strip. By
+// default glibc gives large blocks back to the system at once and faults them
+// in zeroed again for the next strip, which costs about a third of a decode;
+// keeping freed memory in the process avoids that.
+void keep_freed_memory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, sizeof(void*) == 8 ? 32 << 20 : 512 << 10);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 void remove_unfinished(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -158,6 +173,7 @@ int run_decode(const std::vector<std::string>& args) {
   }
 
   install_stop_handler();
+  keep_freed_memory();
   ProgressBar bar;
   int status = kExitFailure;
   bool output_created = false;
