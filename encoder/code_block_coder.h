@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encoder/huffman_code_builder.h"
+#include "encoder/quantiser.h"
 
 namespace Orvex {
 
@@ -21,7 +22,6 @@ constexpr int kLongRunSymbol = 106;
 constexpr int kDirectOffset = 180;
 constexpr int kDirectMin = -73;
 constexpr int kDirectMax = 75;
-constexpr std::int32_t kLargestIndex = 32768;
 
 inline int symbol_of(SymbolEvent event) { return static_cast<int>(event & 0xFF); }
 inline std::uint32_t extra_of(SymbolEvent event) { return event >> 8; }

@@ -35,12 +35,6 @@ Matrix inverse(const Matrix& m) {
 const Matrix kRgbToYiq = inverse(kYiqToRgb);
 constexpr double kRangeScale = 255.0 / 256.0;
 
-void rgb_to_yiq(double r, double g, double b, float* out) {
-  for (int i = 0; i < 3; ++i) {
-    out[i] = static_cast<float>(kRgbToYiq[i][0] * r + kRgbToYiq[i][1] * g + kRgbToYiq[i][2] * b);
-  }
-}
-
 std::uint8_t to_byte(double v) {
   const double d = v * 256.0 / 255.0 + 0.5;
   if (d > 255.0) return 255;
@@ -62,41 +56,52 @@ int samples_per_pixel(PixelModel model) {
   return 1;
 }
 
-std::vector<SamplePlane> make_planes(const PixelView& pixels) {
+SamplePlane make_plane(const PixelView& pixels, int band) {
   if (!pixels.data || pixels.width < 1 || pixels.height < 1) {
     throw_encoder_error("the picture has no pixels");
   }
   const int spp = samples_per_pixel(pixels.model);
+  if (band < 0 || band >= spp) throw_encoder_error("no such band");
   const std::size_t stride =
       pixels.row_stride ? pixels.row_stride : static_cast<std::size_t>(pixels.width) * spp;
-  std::vector<SamplePlane> planes;
-  for (int b = 0; b < spp; ++b) planes.emplace_back(pixels.width, pixels.height);
-  float yiq[3];
+  SamplePlane plane(pixels.width, pixels.height);
   for (int y = 0; y < pixels.height; ++y) {
     const std::uint8_t* src = pixels.data + static_cast<std::size_t>(y) * stride;
+    float* out = plane.row(y);
     switch (pixels.model) {
-      case PixelModel::kGrey: {
-        float* out = planes[0].row(y);
+      case PixelModel::kGrey:
         for (int x = 0; x < pixels.width; ++x) out[x] = static_cast<float>(src[x] * kRangeScale);
         break;
-      }
-      case PixelModel::kRgb:
+      case PixelModel::kRgb: {
+        const double* m = kRgbToYiq[band].data();
         for (int x = 0; x < pixels.width; ++x, src += 3) {
-          rgb_to_yiq(src[0] * kRangeScale, src[1] * kRangeScale, src[2] * kRangeScale, yiq);
-          for (int b = 0; b < 3; ++b) planes[b].row(y)[x] = yiq[b];
+          out[x] =
+              static_cast<float>(kRangeScale * (m[0] * src[0] + m[1] * src[1] + m[2] * src[2]));
         }
         break;
+      }
       case PixelModel::kCmyk:
         for (int x = 0; x < pixels.width; ++x, src += 4) {
           const double c = src[0] * kRangeScale, m = src[1] * kRangeScale;
           const double ye = src[2] * kRangeScale, k = src[3] * kRangeScale;
-          rgb_to_yiq(255.0 - (c + k) / 2, 255.0 - (m + k) / 2, 255.0 - (ye + k) / 2, yiq);
-          for (int b = 0; b < 3; ++b) planes[b].row(y)[x] = yiq[b];
-          planes[3].row(y)[x] = static_cast<float>(std::min({c, m, ye}));
+          if (band == 3) {
+            out[x] = static_cast<float>(std::min({c, m, ye}));
+          } else {
+            const double* f = kRgbToYiq[band].data();
+            out[x] =
+                static_cast<float>(f[0] * (255.0 - (c + k) / 2) + f[1] * (255.0 - (m + k) / 2) +
+                                   f[2] * (255.0 - (ye + k) / 2));
+          }
         }
         break;
     }
   }
+  return plane;
+}
+
+std::vector<SamplePlane> make_planes(const PixelView& pixels) {
+  std::vector<SamplePlane> planes;
+  for (int b = 0; b < samples_per_pixel(pixels.model); ++b) planes.push_back(make_plane(pixels, b));
   return planes;
 }
 

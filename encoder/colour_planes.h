@@ -28,6 +28,8 @@ int samples_per_pixel(PixelModel model);
 // (255 - (C + K) / 2, ...) and a fourth plane min(C, M, Y), from which the
 // decoder recovers K. Grey stays one plane.
 std::vector<SamplePlane> make_planes(const PixelView& pixels);
+// Plane `band` alone (0 .. samples_per_pixel - 1), equal to make_planes(pixels)[band].
+SamplePlane make_plane(const PixelView& pixels, int band);
 
 // The decoder's side, for checks: float planes back to 8-bit pixels.
 std::vector<std::uint8_t> planes_to_pixels(const std::vector<SamplePlane>& planes,

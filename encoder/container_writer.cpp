@@ -9,7 +9,10 @@
 #include <ostream>
 #include <string>
 
+#include "decoder/database/block_grid.h"
+#include "decoder/database/db_info_file.h"
 #include "decoder/database/subband_extent.h"
+#include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/io_exception.h"
 
@@ -122,7 +125,8 @@ ContainerWriter::~ContainerWriter() = default;
 void ContainerWriter::write_header() {
   const ContainerHeader& h = header_;
   if (checks_ == ContainerChecks::Strict) {
-    if (h.num_bands < 1) reject("num_bands must be at least 1");
+    if (h.num_bands < 1 || h.num_bands > DBLimits::kMaxBands)
+      reject("num_bands must be 1 to " + std::to_string(DBLimits::kMaxBands));
     if (h.width < 1 || h.height < 1) reject("width and height must be at least 1");
     if (h.nlev < 0 || h.nlev > max_decomposition_levels(h.width, h.height))
       reject("nlev " + std::to_string(h.nlev) + " does not fit a picture of " +
@@ -168,6 +172,19 @@ void ContainerWriter::check_block(std::int32_t subband_index, const BlockEntryPa
     if (band) check_band(block, *band);
 }
 
+// The grid reader refuses block layouts whose grid would outgrow the blocks.
+void ContainerWriter::check_grid(std::int32_t subband_index, const SubbandPart& subband) const {
+  std::vector<_rectangle> rects;
+  rects.reserve(subband.blocks.size());
+  for (const BlockEntryPart& block : subband.blocks)
+    rects.emplace_back(block.x0, block.y0, 0, block.x1, block.y1, 0);
+  try {
+    BlockGrid::build(rects, subband_index);
+  } catch (const DataFormatException&) {
+    reject("the blocks of subband " + std::to_string(subband_index) + " do not form a grid");
+  }
+}
+
 void ContainerWriter::check_band(const BlockEntryPart& block, const BandRecordPart& band) const {
   int symbols = 0;
   for (std::uint8_t count : band.bits) {
@@ -189,6 +206,7 @@ const SubbandLayout& ContainerWriter::add_subband(const SubbandPart& subband) {
   const auto s = static_cast<std::int32_t>(layout_.subbands.size());
   if (s >= header_.num_subbands()) reject("more subbands than the subband table holds");
   for (const BlockEntryPart& block : subband.blocks) check_block(s, block);
+  if (checks_ == ContainerChecks::Strict) check_grid(s, subband);
 
   // Place everything first: the entries hold the offsets of what follows them.
   SubbandLayout placed;

@@ -17,7 +17,8 @@ namespace Orvex {
 // How much of the parts' consistency the writer insists on.
 enum class ContainerChecks {
   // Every file written is one that a reader accepts: header values, rectangles
-  // inside their subbands, counts that sum to the symbols, code-block tilings.
+  // inside their subbands that form a grid, counts that sum to the symbols,
+  // code-block tilings.
   Strict,
   // Only what the layout itself needs (one record slot per band, 32-bit
   // offsets); lets tests write files that a reader must reject.
@@ -71,6 +72,7 @@ class ContainerWriter {
   void write_header();
   void check_block(std::int32_t subband_index, const BlockEntryPart& block) const;
   void check_band(const BlockEntryPart& block, const BandRecordPart& band) const;
+  void check_grid(std::int32_t subband_index, const SubbandPart& subband) const;
   std::uint32_t offset_here() const;
 
   std::unique_ptr<Sink> sink_;

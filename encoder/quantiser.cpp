@@ -17,8 +17,10 @@ float dequantise(std::int32_t q, float step) {
 }
 
 float subband_weight(int level, int k, int j) {
-  // The root is the level-0 image with weight 1; the path down to the band runs
-  // through low-pass children to level - 1, then takes the band's own child.
+  // The root is the level-0 image with weight 1; without levels it is the only
+  // subband. Otherwise the path down to the band runs through low-pass children
+  // to level - 1, then takes the band's own child.
+  if (level == 0) return 1.0f;
   float weight = 1.0f;
   for (int l = 1; l < level; ++l) weight = static_cast<float>(kLowGain * kLowGain * weight);
   return static_cast<float>((k ? kHighGain : kLowGain) * (j ? kHighGain : kLowGain) * weight);

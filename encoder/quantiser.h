@@ -6,10 +6,19 @@
 
 namespace Orvex {
 
+// The largest index magnitude that the code-block alphabet carries (symbol 104).
+inline constexpr std::int32_t kLargestIndex = 32768;
+
 // The decoder brings a non-zero index q back as sign(q) (|q| + 0.06) step, the
-// centre of the bin [|q| - 0.44, |q| + 0.56) step; so the encoder rounds with 0.44.
-inline std::int32_t quantise(float coefficient, float step) {
-  const float magnitude = std::floor(std::fabs(coefficient) / step + 0.44f);
+// centre of the bin [|q| - 0.44, |q| + 0.56) step; so the encoder rounds with
+// 0.44: q = sign(c) floor(|c| / step + 0.44), given 1 / step. Magnitudes beyond
+// the coded range are cut to it and counted in *clamped.
+inline std::int32_t quantise(float coefficient, float inverse_step, std::uint64_t* clamped) {
+  float magnitude = std::floor(std::fabs(coefficient) * inverse_step + 0.44f);
+  if (magnitude > static_cast<float>(kLargestIndex)) {
+    magnitude = static_cast<float>(kLargestIndex);
+    ++*clamped;
+  }
   const auto q = static_cast<std::int32_t>(magnitude);
   return coefficient < 0 ? -q : q;
 }
@@ -19,7 +28,8 @@ float dequantise(std::int32_t q, float step);
 
 // Gain of a subband relative to the image, as the decoder computes it: each
 // level's low-pass band multiplies by zeta, each high-pass band by 1 / zeta, per
-// direction, rounded to float at every node.
+// direction, rounded to float at every node. Level 0 (a picture coded without
+// levels, whose one subband is the image) has weight 1.
 float subband_weight(int level, int k, int j);
 
 // The step that the decoder uses at level 0 for a band of the given weight and

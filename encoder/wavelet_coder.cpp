@@ -44,13 +44,7 @@ class BandCoder {
         const float dither =
             pattern_row ? step * pattern_row[(block.x0 + x + ox) % kPatternSize] : 0.0f;
         const float shifted = c + dither;
-        float magnitude = std::floor(std::fabs(shifted) * inverse + 0.44f);
-        if (magnitude > static_cast<float>(kLargestIndex)) {
-          magnitude = static_cast<float>(kLargestIndex);
-          ++*clamped;
-        }
-        const auto q = static_cast<std::int32_t>(magnitude);
-        out[x] = shifted < 0 ? -q : q;
+        out[x] = Orvex::quantise(shifted, inverse, clamped);
         if (squared_error) {
           const double back = static_cast<double>(dequantise(out[x], step)) - dither;
           error += (back - c) * (back - c);
@@ -93,21 +87,6 @@ class BandCoder {
         write_code_block(table, events_.data() + starts_[i], starts_[i + 1] - starts_[i], bytes);
       }
     }
-    return band;
-  }
-
-  // A band whose code blocks are all empty; keeps every block entry pointing at
-  // data, since a reader derives the previous entry's last length from it.
-  BandRecordPart code_empty(const BlockRect& block) {
-    BandRecordPart band = new_band();
-    counts_.fill(0);
-    const HuffmanSpec spec = build_huffman_spec(counts_);
-    band.bits = spec.bits;
-    band.huffval = spec.values;
-    const int columns = (block.width + band.code_block_width - 1) / band.code_block_width;
-    const int rows = (block.height + band.code_block_height - 1) / band.code_block_height;
-    band.code_blocks.assign(static_cast<std::size_t>(columns) * rows, {});
-    for (auto& bytes : band.code_blocks) write_empty_code_block(bytes);
     return band;
   }
 
@@ -205,21 +184,51 @@ void code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& pa
         block.x1 = rect.x0 + rect.width - 1;
         block.y1 = rect.y0 + rect.height - 1;
         block.bands.resize(num_bands);
-        bool any = false;
         for (int b = 0; b < num_bands; ++b) {
-          const float* pattern = b == 0 ? parameters.dither_pattern : nullptr;
+          const float* pattern =
+              parameters.first_band + b == 0 ? parameters.dither_pattern : nullptr;
           double* squared = errors ? &errors->squared_error[b][place.index] : nullptr;
           coder.quantise(planes.planes[b], place, rect, step, pattern, place.index, squared,
                          &clamped);
           block.bands[b] = coder.code(rect);
-          any = any || block.bands[b].has_value();
         }
-        if (!any) block.bands[0] = coder.code_empty(rect);
       }
     }
+    if (parameters.all_bands) keep_one_band_per_block(subband, parameters);
     sink(place.index, std::move(subband));
   }
   if (errors) errors->clamped = clamped;
+}
+
+void keep_one_band_per_block(SubbandPart& subband, const CodingParameters& parameters) {
+  for (BlockEntryPart& block : subband.blocks) {
+    bool any = false;
+    for (const auto& band : block.bands) any = any || band.has_value();
+    if (any || block.bands.empty()) continue;
+    BandRecordPart band;
+    band.quant_step = parameters.base_step;
+    band.code_block_width = parameters.code_block_width;
+    band.code_block_height = parameters.code_block_height;
+    const HuffmanSpec spec = build_huffman_spec({});
+    band.bits = spec.bits;
+    band.huffval = spec.values;
+    const int columns = (block.x1 - block.x0 + band.code_block_width) / band.code_block_width;
+    const int rows = (block.y1 - block.y0 + band.code_block_height) / band.code_block_height;
+    band.code_blocks.assign(static_cast<std::size_t>(columns) * rows, {});
+    for (auto& bytes : band.code_blocks) write_empty_code_block(bytes);
+    block.bands[0] = std::move(band);
+  }
+}
+
+void append_bands(SubbandPart& merged, SubbandPart&& part) {
+  if (merged.blocks.empty()) {
+    merged = std::move(part);
+    return;
+  }
+  if (merged.blocks.size() != part.blocks.size()) throw_encoder_error("bands of different layouts");
+  for (std::size_t k = 0; k < merged.blocks.size(); ++k) {
+    for (auto& band : part.blocks[k].bands) merged.blocks[k].bands.push_back(std::move(band));
+  }
 }
 
 EncodedImage code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,

@@ -27,6 +27,13 @@ struct CodingParameters {
   // 128 x 128 pattern values, row after row, added to band 0 times the step
   // before quantising (the decoder subtracts them); none: no dither.
   const float* dither_pattern = nullptr;
+  // The planes are bands first_band, first_band + 1, ... of the picture; the
+  // pattern applies to band 0 only.
+  int first_band = 0;
+  // The planes are all of the picture's bands: the coder itself keeps a band with
+  // data in every block entry. Otherwise whoever merges the bands calls
+  // keep_one_band_per_block.
+  bool all_bands = true;
 };
 
 // Squared reconstruction error of the coefficients, per plane and subband, as the
@@ -54,6 +61,14 @@ using SubbandSink = std::function<void(int index, SubbandPart&& subband)>;
 // of the previous entry's last code block from the next entry.
 void code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
                          CodingErrors* errors, const SubbandSink& sink);
+
+// Gives band 0 of every block entry whose bands are all without data a record of
+// empty code blocks, since a reader derives the previous entry's last code-block
+// length from the next entry's first band record.
+void keep_one_band_per_block(SubbandPart& subband, const CodingParameters& parameters);
+
+// Puts the bands of `part` (coded with all_bands off) into `merged` after its own.
+void append_bands(SubbandPart& merged, SubbandPart&& part);
 
 // The same, collected into one picture in memory.
 EncodedImage code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,

@@ -16,9 +16,19 @@ namespace Orvex {
 namespace {
 
 constexpr int kCoarsestSize = 64;
-constexpr float kLargestStep = 1.0e6f;
-// The step search stops when its bracket is this narrow (ratio of the ends).
-constexpr double kSearchPrecision = 1.005;
+constexpr double kLargestStep = 1.0e6;
+// The search stops when its bracket is this narrow (ratio of its steps), when a
+// rate is met within 0.3 % or a PSNR within 0.01 dB, or after this many codings.
+constexpr double kStepPrecision = 1.005;
+constexpr double kRateTolerance = 0.003;
+constexpr double kPsnrTolerance = 0.01;
+constexpr int kMaxTrials = 24;
+
+std::uint64_t parts_bytes(const std::vector<SubbandPart>& parts, int num_bands) {
+  std::uint64_t bytes = 0;
+  for (const SubbandPart& part : parts) bytes += subband_file_bytes(part, num_bands);
+  return bytes;
+}
 
 }  // namespace
 
@@ -33,39 +43,41 @@ int default_levels(int width, int height) {
 
 WaveletEncoder::WaveletEncoder(const PixelView& pixels, const EncoderOptions& options,
                                const float* pattern)
-    : options_(options),
-      model_(pixels.model),
+    : pixels_(pixels),
+      options_(options),
       pattern_(options.dither ? (pattern ? pattern : DitherPattern::row(0)) : nullptr) {
+  if (!pixels.data || pixels.width < 1 || pixels.height < 1) {
+    throw_encoder_error("the picture has no pixels");
+  }
   if (options.target_bpp > 0.0 && options.target_psnr > 0.0) {
     throw_encoder_error("ask for a target bitrate or a target PSNR, not both");
   }
-  if (options.target_bpp < 0.0 || options.target_psnr < 0.0 || !std::isfinite(options.target_bpp) ||
-      !std::isfinite(options.target_psnr)) {
+  if (!(options.target_bpp >= 0.0) || !(options.target_psnr >= 0.0) ||
+      !std::isfinite(options.target_bpp) || !std::isfinite(options.target_psnr)) {
     throw_encoder_error("targets must be positive numbers");
   }
-  if (pixels.width < 1 || pixels.height < 1) throw_encoder_error("the picture has no pixels");
+  if (!(options.base_step > 0.0f) || !std::isfinite(options.base_step)) {
+    throw_encoder_error("the quantisation step must be a positive number");
+  }
+  if (options.big_block_size < 1) throw_encoder_error("the big-block size must be at least 1");
+  if (options.code_block_width < 1 || options.code_block_height < 1) {
+    throw_encoder_error("the code-block size must be at least 1 x 1");
+  }
   const int limit = max_levels(pixels.width, pixels.height);
-  const int nlev =
-      options.levels < 0 ? default_levels(pixels.width, pixels.height) : options.levels;
-  if (nlev > limit) {
+  nlev_ = options.levels < 0 ? default_levels(pixels.width, pixels.height) : options.levels;
+  if (nlev_ > limit) {
     throw_encoder_error("a " + std::to_string(pixels.width) + " x " +
                         std::to_string(pixels.height) + " picture has at most " +
                         std::to_string(limit) + " levels");
   }
-  planes_.width = pixels.width;
-  planes_.height = pixels.height;
-  planes_.nlev = nlev;
-  planes_.planes = make_planes(pixels);
-  for (SamplePlane& plane : planes_.planes) forward_transform(plane, nlev);
-  minimum_step_ = minimum_base_step(planes_, parameters(1.0f));
 }
 
 ContainerHeader WaveletEncoder::header() const {
   ContainerHeader header;
-  header.num_bands = static_cast<std::int32_t>(planes_.planes.size());
-  header.nlev = planes_.nlev;
-  header.width = planes_.width;
-  header.height = planes_.height;
+  header.num_bands = samples_per_pixel(pixels_.model);
+  header.nlev = nlev_;
+  header.width = pixels_.width;
+  header.height = pixels_.height;
   return header;
 }
 
@@ -79,107 +91,162 @@ CodingParameters WaveletEncoder::parameters(float step) const {
   return p;
 }
 
-void WaveletEncoder::code(float step, const SubbandSink& sink, CodingErrors* errors) {
-  code_wavelet_planes(planes_, parameters(step), errors, sink);
+void WaveletEncoder::run(std::uint64_t metadata_bytes, const SubbandSink& sink,
+                         EncodeReport& report) {
+  report = EncodeReport{};
+  report.nlev = nlev_;
+  if (options_.target_bpp > 0.0 || options_.target_psnr > 0.0) {
+    run_search(metadata_bytes, sink, report);
+  } else {
+    run_plane_by_plane(sink, report);
+  }
 }
 
-void WaveletEncoder::measure(float step, std::uint64_t metadata_bytes, double& psnr,
-                             std::uint64_t& bytes) {
-  CodingErrors errors;
-  const int num_bands = static_cast<int>(planes_.planes.size());
-  bytes = header_file_bytes(planes_.nlev) + metadata_bytes;
-  code(
-      step, [&](int, SubbandPart&& subband) { bytes += subband_file_bytes(subband, num_bands); },
-      &errors);
-  psnr = predicted_psnr(errors, planes_.width, planes_.height, planes_.nlev, model_);
+void WaveletEncoder::run_plane_by_plane(const SubbandSink& sink, EncodeReport& report) {
+  const int num_bands = samples_per_pixel(pixels_.model);
+  const int num_subbands = 3 * nlev_ + 1;
+  std::vector<SubbandPart> merged(static_cast<std::size_t>(num_subbands));
+  CodingErrors all;
+  for (int b = 0; b < num_bands; ++b) {
+    WaveletPlanes plane{pixels_.width, pixels_.height, nlev_, {}};
+    plane.planes.push_back(make_plane(pixels_, b));
+    forward_transform(plane.planes[0], nlev_);
+    // Each band record carries its own step: a band that the asked step would
+    // overflow gets the finest step it can hold.
+    CodingParameters p = parameters(options_.base_step);
+    const float minimum = minimum_base_step(plane, p);
+    if (p.base_step < minimum) {
+      p.base_step = minimum;
+      report.step_raised = true;
+    }
+    report.base_step = std::max(report.base_step, p.base_step);
+    p.first_band = b;
+    p.all_bands = false;
+    CodingErrors errors;
+    code_wavelet_planes(plane, p, &errors, [&](int index, SubbandPart&& part) {
+      append_bands(merged[index], std::move(part));
+    });
+    all.squared_error.push_back(errors.squared_error[0]);
+    all.samples = errors.samples;
+  }
+  report.trials = 1;
+  report.predicted_psnr = predicted_psnr(all, pixels_.width, pixels_.height, nlev_, pixels_.model);
+  report.file_bytes = header_file_bytes(nlev_);
+  const CodingParameters p = parameters(report.base_step);
+  for (int s = 0; s < num_subbands; ++s) {
+    keep_one_band_per_block(merged[s], p);
+    report.file_bytes += subband_file_bytes(merged[s], num_bands);
+    sink(s, std::move(merged[s]));
+  }
 }
 
-float WaveletEncoder::choose_step(std::uint64_t metadata_bytes, EncodeReport& r) {
-  r = EncodeReport{};
-  r.nlev = planes_.nlev;
-  double psnr = 0.0;
-  std::uint64_t bytes = 0;
+void WaveletEncoder::run_search(std::uint64_t metadata_bytes, const SubbandSink& sink,
+                                EncodeReport& report) {
+  WaveletPlanes planes{pixels_.width, pixels_.height, nlev_, make_planes(pixels_)};
+  for (SamplePlane& plane : planes.planes) forward_transform(plane, nlev_);
+  const int num_bands = static_cast<int>(planes.planes.size());
   const bool by_rate = options_.target_bpp > 0.0;
-  const bool by_psnr = options_.target_psnr > 0.0;
-  if (!by_rate && !by_psnr) {
-    float step = options_.base_step;
-    if (!(step > 0.0f) || !std::isfinite(step)) {
-      throw_encoder_error("the quantisation step must be a positive number");
-    }
-    if (step < minimum_step_) {
-      step = minimum_step_;
-      r.step_raised = true;
-    }
-    r.base_step = step;  // the coding itself fills in the prediction and the size
-    return step;
-  }
-  // Bisection on the logarithm of the step, keeping the best step that meets
-  // the target: the finest for a rate, the coarsest for a PSNR.
-  const double budget = options_.target_bpp * planes_.width * planes_.height / 8.0;
-  auto meets = [&] {
-    return by_rate ? static_cast<double>(bytes) <= budget : psnr >= options_.target_psnr;
+  const double budget = options_.target_bpp * pixels_.width * pixels_.height / 8.0;
+
+  // g falls as the step grows: log(size / budget) for a rate, PSNR - target for a
+  // PSNR. A rate is met where g <= 0, a PSNR where g >= 0.
+  struct Trial {
+    double x = 0.0;  // log of the step
+    double g = 0.0;
+    double psnr = 0.0;
+    std::uint64_t bytes = 0;
   };
-  double fine = minimum_step_;
-  double coarse = kLargestStep;
-  auto take = [&](float step) {
-    r.base_step = step;
-    r.predicted_psnr = psnr;
-    r.file_bytes = bytes;
+  std::vector<SubbandPart> best_parts;
+  std::vector<SubbandPart> parts;
+  Trial best;
+  bool have_best = false;
+  auto evaluate = [&](double x) {
+    Trial t;
+    t.x = x;
+    CodingErrors errors;
+    parts.clear();
+    code_wavelet_planes(planes, parameters(static_cast<float>(std::exp(x))), &errors,
+                        [&](int, SubbandPart&& part) { parts.push_back(std::move(part)); });
+    ++report.trials;
+    t.psnr = predicted_psnr(errors, pixels_.width, pixels_.height, nlev_, pixels_.model);
+    t.bytes = header_file_bytes(nlev_) + metadata_bytes + parts_bytes(parts, num_bands);
+    t.g = by_rate ? std::log(static_cast<double>(t.bytes) / budget) : t.psnr - options_.target_psnr;
+    const bool meets = by_rate ? t.g <= 0.0 : t.g >= 0.0;
+    // The best is the finest step that meets a rate, the coarsest that meets a PSNR.
+    const bool better = !have_best || (by_rate ? t.x < best.x : t.x > best.x);
+    if (meets && better) {
+      best = t;
+      best_parts = std::move(parts);
+      have_best = true;
+    }
+    return t;
   };
-  // The coarsest step meets a rate if any does; the finest meets a PSNR if any does.
-  const float first = static_cast<float>(by_rate ? coarse : fine);
-  measure(first, metadata_bytes, psnr, bytes);
-  r.trials = 1;
-  take(first);
-  r.target_met = meets();
-  if (!r.target_met) return first;
-  while (coarse / fine > kSearchPrecision) {
-    const float middle = static_cast<float>(std::sqrt(fine * coarse));
-    measure(middle, metadata_bytes, psnr, bytes);
-    ++r.trials;
-    const bool ok = meets();
-    if (ok) take(middle);
-    if (ok == by_rate) {
-      coarse = middle;  // a rate is met by coarser steps: try finer
-    } else {
-      fine = middle;
+  const double x_min = std::log(static_cast<double>(minimum_base_step(planes, parameters(1.0f))));
+  const double x_max = std::log(kLargestStep);
+  const double widen = std::log(4.0);
+
+  // Bracket the root from the asked step outwards: a has g > 0, b has g <= 0.
+  Trial a = evaluate(std::clamp(std::log(static_cast<double>(options_.base_step)), x_min, x_max));
+  Trial b = a;
+  if (a.g > 0.0) {
+    while (b.g > 0.0 && b.x < x_max) b = evaluate(std::min(b.x + widen, x_max));
+  } else {
+    while (a.g <= 0.0 && a.x > x_min) a = evaluate(std::max(a.x - widen, x_min));
+  }
+  if (a.g > 0.0 && b.g <= 0.0) {
+    // Illinois false position on the log of the step.
+    int kept_side = 0;
+    while (b.x - a.x > std::log(kStepPrecision) && report.trials < kMaxTrials) {
+      if (have_best && (by_rate ? -best.g < kRateTolerance : best.g < kPsnrTolerance)) break;
+      double x = (a.x * b.g - b.x * a.g) / (b.g - a.g);
+      const double margin = 0.02 * (b.x - a.x);
+      x = std::clamp(x, a.x + margin, b.x - margin);
+      const double ga = a.g, gb = b.g;
+      const Trial t = evaluate(x);
+      if (t.g > 0.0) {
+        a = t;
+        if (kept_side == 1) b.g = gb / 2;
+        kept_side = 1;
+      } else {
+        b = t;
+        if (kept_side == -1) a.g = ga / 2;
+        kept_side = -1;
+      }
     }
   }
-  return r.base_step;
+  if (!have_best) {
+    // Nothing meets the target: the end of the range that comes closest.
+    report.target_met = false;
+    best = evaluate(by_rate ? x_max : x_min);
+    best_parts = std::move(parts);
+  }
+  report.base_step = static_cast<float>(std::exp(best.x));
+  report.predicted_psnr = best.psnr;
+  report.file_bytes = best.bytes;
+  for (std::size_t s = 0; s < best_parts.size(); ++s) {
+    sink(static_cast<int>(s), std::move(best_parts[s]));
+  }
 }
 
 EncodedImage WaveletEncoder::encode(EncodeReport* report) {
   EncodeReport local;
-  const float step = choose_step(0, report ? *report : local);
   EncodedImage image;
   image.header = header();
-  CodingErrors errors;
-  code(
-      step, [&](int, SubbandPart&& subband) { image.subbands.push_back(std::move(subband)); },
-      &errors);
-  if (report) {
-    report->predicted_psnr =
-        predicted_psnr(errors, planes_.width, planes_.height, planes_.nlev, model_);
-    report->file_bytes = header_file_bytes(planes_.nlev);
-    for (const SubbandPart& s : image.subbands) {
-      report->file_bytes += subband_file_bytes(s, image.header.num_bands);
-    }
-  }
+  run(
+      0, [&](int, SubbandPart&& subband) { image.subbands.push_back(std::move(subband)); },
+      report ? *report : local);
   return image;
 }
 
 EncodeReport WaveletEncoder::write_file(const std::string& path,
                                         std::span<const std::uint8_t> metadata_block) {
   EncodeReport report;
-  const float step = choose_step(metadata_block.size(), report);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw IOException(path.c_str(), IOException::KIND_OPEN);
   ContainerWriter writer(out, header());
-  CodingErrors errors;
-  code(
-      step, [&](int, SubbandPart&& subband) { writer.add_subband(subband); }, &errors);
-  report.predicted_psnr =
-      predicted_psnr(errors, planes_.width, planes_.height, planes_.nlev, model_);
+  run(
+      metadata_block.size(), [&](int, SubbandPart&& subband) { writer.add_subband(subband); },
+      report);
   report.file_bytes = writer.finish(metadata_block).file_size;
   out.close();
   if (!out) throw IOException(path.c_str(), IOException::KIND_WRITE);

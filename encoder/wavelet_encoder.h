@@ -26,7 +26,7 @@ struct EncoderOptions {
 
 struct EncodeReport {
   int nlev = 0;
-  float base_step = 0.0f;
+  float base_step = 0.0f;    // the largest stored step of any band
   bool step_raised = false;  // the asked step was finer than the coded range allows
   int trials = 0;            // codings that the step search ran
   bool target_met = true;    // false: no step reaches the rate or PSNR asked for
@@ -39,41 +39,37 @@ int default_levels(int width, int height);
 
 class WaveletEncoder {
  public:
-  // Converts and transforms the pixels at once; the pixels are not needed
-  // afterwards. pattern: the 128 x 128 dither pattern, used when options.dither
-  // is set (null: the library's own pattern).
+  // pattern: the 128 x 128 dither pattern, used when options.dither is set (null:
+  // the library's own). The pixels must stay valid while the encoder codes.
   WaveletEncoder(const PixelView& pixels, const EncoderOptions& options,
                  const float* pattern = nullptr);
 
-  // The step of the options, or the one that meets the rate or PSNR target;
-  // fills the report's step, trials, prediction and file size for metadata of
-  // the given size.
-  float choose_step(std::uint64_t metadata_bytes, EncodeReport& report);
-
-  // Codes the picture at step, handing each subband to the sink.
-  void code(float step, const SubbandSink& sink, CodingErrors* errors = nullptr);
-
-  // The whole coded picture in memory at the chosen step.
+  // The whole coded picture in memory.
   EncodedImage encode(EncodeReport* report = nullptr);
 
   // Writes the file at path with the metadata block (FF D1 ...), subband by subband.
   EncodeReport write_file(const std::string& path, std::span<const std::uint8_t> metadata_block);
 
   ContainerHeader header() const;
-  int nlev() const { return planes_.nlev; }
-  PixelModel model() const { return model_; }
+  int nlev() const { return nlev_; }
+  PixelModel model() const { return pixels_.model; }
   const float* dither_pattern() const { return pattern_; }
 
  private:
+  // Codes at the options' step or at the step the target asks for, handing each
+  // subband to sink in order.
+  void run(std::uint64_t metadata_bytes, const SubbandSink& sink, EncodeReport& report);
+  // A fixed step: one plane at a time is converted, transformed and coded, so
+  // that only one float plane exists at once.
+  void run_plane_by_plane(const SubbandSink& sink, EncodeReport& report);
+  // A target: every plane is transformed once and coded at the steps of a search.
+  void run_search(std::uint64_t metadata_bytes, const SubbandSink& sink, EncodeReport& report);
   CodingParameters parameters(float step) const;
-  // One trial of the step search: predicted PSNR and file size.
-  void measure(float step, std::uint64_t metadata_bytes, double& psnr, std::uint64_t& bytes);
 
+  PixelView pixels_;
   EncoderOptions options_;
-  PixelModel model_;
   const float* pattern_;
-  WaveletPlanes planes_;
-  float minimum_step_ = 0.0f;
+  int nlev_ = 0;
 };
 
 }  // namespace Orvex

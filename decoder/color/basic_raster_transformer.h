@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "decoder/color/raster_transformer.h"
@@ -41,6 +42,19 @@ class BasicRasterTransformer
   P operator_;
 };
 
+// The mapping of one value: for float sources into bytes the float mapping,
+// resolved once, as the fast path uses it; otherwise the range's own.
+template <typename Dst, typename Src, typename Range>
+auto mapper_of(const Range& range) {
+  if constexpr (std::is_floating_point_v<Src> && !std::is_floating_point_v<Dst>) {
+    return [mapping = range.float_mapping()](typename Range::Value v) {
+      return static_cast<Dst>(mapping.map(v));
+    };
+  } else {
+    return [&range](typename Range::Value v) { return range.map(v); };
+  }
+}
+
 template <class P>
 void BasicRasterTransformer<P>::convert(const Range& range) {
   const Raster<const Src>& source = this->source();
@@ -58,6 +72,8 @@ void BasicRasterTransformer<P>::convert(const Range& range) {
     source_offsets[b] = source_table ? b : source.band_offset(b);
   for (std::int32_t b = 0; b < outputs; ++b)
     destination_offsets[b] = destination_table ? b : destination.band_offset(b);
+
+  const auto map = mapper_of<Dst, Src>(range);
 
   std::vector<Value> in(inputs);
   std::vector<Value> out(outputs);
@@ -81,7 +97,7 @@ void BasicRasterTransformer<P>::convert(const Range& range) {
 
       P::compute(in.data(), out.data(), outputs, range.full_scale);
 
-      for (std::int32_t b = 0; b < outputs; ++b) mapped[b] = range.map(out[b]);
+      for (std::int32_t b = 0; b < outputs; ++b) mapped[b] = map(out[b]);
       if (destination_table) {
         d[destination.band_offset(0)] =
             static_cast<Dst>(this->destination_table().nearest(mapped.data()));

@@ -37,6 +37,7 @@ class CMYKtoRGBPixelTransformer : public PixelOperator<Dst, Src> {
     const Value k = in[3];
     // d is 1 - K/max with an integer quotient: 1 below full black, 0 at it.
     const Value d = Value(1) - quotient(k, full_scale);
+    ORVEX_UNROLL_BANDS
     for (int b = 0; b < 3; ++b) {
       const Value subtractive = Base::narrow(full_scale - (k + d * in[b]));
       const Value half_strength = Base::narrow(full_scale - halve(k + in[b]));

@@ -33,6 +33,7 @@ class CMYKtoRGBKPixelTransformer : public PixelOperator<Dst, Src> {
   // The formula in source units; full_scale is the source's maximum.
   static void compute(const Value* in, Value* out, std::int32_t /*bands*/, Value full_scale) {
     const Value k = in[3];
+    ORVEX_UNROLL_BANDS
     for (int b = 0; b < 3; ++b) out[b] = Base::narrow(full_scale - halve(in[b] + k));
     out[3] = Base::narrow(min3(in[0], in[1], in[2]));
   }

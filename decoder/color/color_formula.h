@@ -1,8 +1,13 @@
 // Small arithmetic shared by the colour formulas, written once for float and integer samples.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
+
+// Loops over the bands of a pixel are unrolled before vectorisation, so that
+// the loop over pixels around them becomes vector code.
+#define ORVEX_UNROLL_BANDS _Pragma("GCC unroll 4")
 
 namespace Orvex {
 
@@ -28,14 +33,17 @@ constexpr V halve(V x) {
 }
 
 // x bounded to 0..limit; NaN gives 0.
-inline float bounded(float x, float limit) { return x > 0.0f ? (x < limit ? x : limit) : 0.0f; }
+inline float bounded(float x, float limit) {
+  const float positive = x > 0.0f ? x : 0.0f;
+  return positive < limit ? positive : limit;
+}
 
 // The integer part of a float, toward zero. Floats of 2^23 and more are whole
-// already, so the conversion to int32 is only made where it is defined.
+// already (and NaN stays NaN), so the conversion to int32 is only made where
+// it is defined.
 inline float whole_part(float x) {
   constexpr float kWhole = 8388608.0f;  // 2^23
-  const float magnitude = x < 0.0f ? -x : x;
-  return magnitude < kWhole ? static_cast<float>(static_cast<std::int32_t>(x)) : x;
+  return std::fabs(x) < kWhole ? static_cast<float>(static_cast<std::int32_t>(x)) : x;
 }
 
 // The integer quotient a / b: truncated toward zero; an integer b of 0 gives 0.

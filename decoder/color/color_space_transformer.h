@@ -1,7 +1,7 @@
 // The transformer that the factories build: the plain loop, with a fast path for decoding.
 #pragma once
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -13,9 +13,10 @@ namespace Orvex {
 
 // Decoding hands band-sequential float planes to interleaved 8-bit memory.
 // For those layouts (one, three or four bands, the destination holding
-// exactly the written bands in any order) the conversion runs row by row in
-// vectorised chunks with the layout resolved once per conversion; every other
-// layout and every colour-table conversion takes the plain loop.
+// exactly the written bands, in their order or reversed) the conversion runs
+// row by row in vectorised chunks with the layout resolved once per
+// conversion; every other layout and every colour-table conversion takes the
+// plain loop.
 template <class P>
 class ColorSpaceTransformer : public BasicRasterTransformer<P> {
   using Base = BasicRasterTransformer<P>;
@@ -51,25 +52,33 @@ class ColorSpaceTransformer : public BasicRasterTransformer<P> {
   template <int kOut>
   bool run(const Range& range) {
     constexpr int kIn = P::kInputBands > 0 ? P::kInputBands : kOut;
-    if constexpr (P::kOutputBands > 0 && P::kOutputBands != kOut) {
+    // Pixels are stored as 32-bit words, whose byte order must be the memory's.
+    constexpr bool kWordsFit = kOut == 1 || std::endian::native == std::endian::little;
+    if constexpr ((P::kOutputBands > 0 && P::kOutputBands != kOut) || !kWordsFit) {
       return false;
     } else {
       const Raster<std::uint8_t>& destination = this->destination();
       const ImageBufferInfo& layout = destination.info();
       if (layout.organization() != BIP || layout.samples_per_pixel() != kOut) return false;
-      // The band map must place every band at its own position of the pixel.
-      std::int32_t band_at[kOut];
-      std::fill(band_at, band_at + kOut, -1);
+      // The bands in their own order (RGB) or reversed (blue-green-red).
+      bool in_order = true;
+      bool reversed = true;
       for (int b = 0; b < kOut; ++b) {
-        const std::int32_t position = destination.band_offset(b);
-        if (position < 0 || position >= kOut || band_at[position] != -1) return false;
-        band_at[position] = b;
+        in_order = in_order && destination.band_offset(b) == b;
+        reversed = reversed && destination.band_offset(b) == kOut - 1 - b;
       }
+      if (!in_order && !reversed) return false;
       std::int32_t source_offsets[kIn];
       for (int b = 0; b < kIn; ++b) source_offsets[b] = this->source().band_offset(b);
-      convert_float_rows<P, kIn, kOut>(this->source(), destination, this->width(), this->height(),
-                                       source_offsets, band_at, range.float_mapping(),
-                                       range.full_scale);
+      const FloatMapping mapping = range.float_mapping();
+      const float full_scale = range.full_scale;
+      if (in_order)
+        convert_float_rows<P, kIn, kOut, false>(this->source(), destination, this->width(),
+                                                this->height(), source_offsets, mapping,
+                                                full_scale);
+      else
+        convert_float_rows<P, kIn, kOut, true>(this->source(), destination, this->width(),
+                                               this->height(), source_offsets, mapping, full_scale);
       return true;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decoder/color/color_formula.h"
 #include "decoder/color/float_mapping.h"
 #include "decoder/image/raster.h"
 
@@ -17,44 +18,71 @@ namespace Orvex {
 inline constexpr std::int32_t kChunkPixels = 64;
 
 // Formula and mapping for one chunk of kChunkPixels pixels, band-sequential
-// in, one 8-bit plane per output band out. Written as the plain per-pixel
-// computation; the compiler turns it into vector code.
-template <class P, int kIn, int kOut>
+// in. Written as the plain per-pixel computation; the compiler turns it into
+// vector code. Grey output is one 8-bit plane; pixels of three or four
+// samples come out as one 32-bit word each, ready to be stored, with the bands
+// in their own order or (kReversed) in reverse order, as blue-green-red memory
+// holds RGB.
+template <class P, int kIn>
 inline void convert_float_chunk(const float* const (&planes)[kIn],
-                                std::uint8_t (&chunk)[kOut][kChunkPixels],
-                                const FloatMapping& mapping, float full_scale) {
+                                std::uint8_t (&grey)[kChunkPixels], const FloatMapping& mapping,
+                                float full_scale) {
   for (std::int32_t k = 0; k < kChunkPixels; ++k) {
     float in[kIn];
+    ORVEX_UNROLL_BANDS
     for (int b = 0; b < kIn; ++b) in[b] = planes[b][k];
-    float out[kOut];
-    P::compute(in, out, kOut, full_scale);
-    for (int b = 0; b < kOut; ++b) chunk[b][k] = static_cast<std::uint8_t>(mapping.map(out[b]));
+    float out[1];
+    P::compute(in, out, 1, full_scale);
+    grey[k] = static_cast<std::uint8_t>(mapping.map(out[0]));
   }
 }
 
-// Interleaves n pixels of a chunk into memory of kOut samples per pixel;
-// position p of a pixel receives band band_at[p].
+template <class P, int kIn, int kOut, bool kReversed>
+inline void convert_float_chunk(const float* const (&planes)[kIn],
+                                std::uint32_t (&words)[kChunkPixels], const FloatMapping& mapping,
+                                float full_scale) {
+  for (std::int32_t k = 0; k < kChunkPixels; ++k) {
+    float in[kIn];
+    ORVEX_UNROLL_BANDS
+    for (int b = 0; b < kIn; ++b) in[b] = planes[b][k];
+    float out[kOut];
+    P::compute(in, out, kOut, full_scale);
+    std::uint32_t word = 0;
+    ORVEX_UNROLL_BANDS
+    for (int b = 0; b < kOut; ++b) {
+      const int position = kReversed ? kOut - 1 - b : b;
+      word |= static_cast<std::uint32_t>(mapping.map(out[b])) << (8 * position);
+    }
+    words[k] = word;
+  }
+}
+
+// Stores the first n pixel words of a chunk. Three-sample pixels go out two
+// at a time as 8-byte stores, each pair overwriting the two spare bytes of
+// the one before, into a local row that is then copied out at its exact size.
 template <int kOut>
-inline void store_chunk(const std::uint8_t (&chunk)[kOut][kChunkPixels], std::int32_t n,
-                        const std::int32_t (&band_at)[kOut], std::uint8_t* out) {
-  if constexpr (kOut == 1) {
-    std::memcpy(out, chunk[0], static_cast<std::size_t>(n));
+inline void store_words(const std::uint32_t (&words)[kChunkPixels], std::int32_t n,
+                        std::uint8_t* out) {
+  if constexpr (kOut == 4) {
+    std::memcpy(out, words, static_cast<std::size_t>(n) * 4);
   } else {
-    const std::uint8_t* lane[kOut];
-    for (int p = 0; p < kOut; ++p) lane[p] = chunk[band_at[p]];
-    for (std::int32_t k = 0; k < n; ++k)
-      for (int p = 0; p < kOut; ++p) out[k * kOut + p] = lane[p][k];
+    static_assert(kOut == 3);
+    unsigned char packed[3 * kChunkPixels + 8];
+    for (std::int32_t k = 0; k < kChunkPixels; k += 2) {
+      const std::uint64_t pair = std::uint64_t{words[k]} | (std::uint64_t{words[k + 1]} << 24);
+      std::memcpy(packed + 3 * k, &pair, sizeof pair);
+    }
+    std::memcpy(out, packed, static_cast<std::size_t>(n) * 3);
   }
 }
 
 // Converts width x height pixels of band-sequential float planes (band b of
 // a row starts source_offsets[b] floats after the row) into BIP 8-bit memory
-// of exactly kOut samples per pixel.
-template <class P, int kIn, int kOut>
+// of exactly kOut samples per pixel, the bands in their order or reversed.
+template <class P, int kIn, int kOut, bool kReversed>
 void convert_float_rows(const Raster<const float>& source, const Raster<std::uint8_t>& destination,
                         std::int32_t width, std::int32_t height,
-                        const std::int32_t (&source_offsets)[kIn],
-                        const std::int32_t (&band_at)[kOut], const FloatMapping& mapping,
+                        const std::int32_t (&source_offsets)[kIn], const FloatMapping& mapping,
                         float full_scale) {
   for (std::int32_t y = 0; y < height; ++y) {
     const float* row = source.row(y);
@@ -71,9 +99,16 @@ void convert_float_rows(const Raster<const float>& source, const Raster<std::uin
           planes[b] = padded[b];
         }
       }
-      std::uint8_t chunk[kOut][kChunkPixels];
-      convert_float_chunk<P, kIn, kOut>(planes, chunk, mapping, full_scale);
-      store_chunk<kOut>(chunk, n, band_at, out + static_cast<std::ptrdiff_t>(x) * kOut);
+      std::uint8_t* chunk_out = out + static_cast<std::ptrdiff_t>(x) * kOut;
+      if constexpr (kOut == 1) {
+        std::uint8_t grey[kChunkPixels];
+        convert_float_chunk<P, kIn>(planes, grey, mapping, full_scale);
+        std::memcpy(chunk_out, grey, static_cast<std::size_t>(n));
+      } else {
+        std::uint32_t words[kChunkPixels];
+        convert_float_chunk<P, kIn, kOut, kReversed>(planes, words, mapping, full_scale);
+        store_words<kOut>(words, n, chunk_out);
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "decoder/color/color_formula.h"
 #include "decoder/color/image_transformer.h"
 #include "decoder/color/pixel_operator.h"
 
@@ -30,6 +31,7 @@ class PixelCopier : public PixelOperator<Dst, Src> {
   void prepare(const ImageBufferInfo& destination, const ImageBufferInfo& source) override;
 
   static void compute(const Value* in, Value* out, std::int32_t bands, Value /*full_scale*/) {
+    ORVEX_UNROLL_BANDS
     for (std::int32_t b = 0; b < bands; ++b) out[b] = in[b];
   }
 };

@@ -53,19 +53,18 @@ struct SampleRange {
 
 template <typename Dst, typename Src>
 FloatMapping SampleRange<Dst, Src>::float_mapping() const requires std::is_floating_point_v<Src> {
-  return FloatMapping{src_min,
-                      scale,
-                      static_cast<float>(dst_min),
-                      offset,
-                      static_cast<float>(dst_min),
-                      static_cast<float>(dst_max)};
+  // dst_min is a whole number of at most 2^24 and offset is 0.5: their float
+  // sum is exact.
+  return FloatMapping{static_cast<float>(src_min), scale,
+                      static_cast<float>(dst_min) + static_cast<float>(offset),
+                      static_cast<float>(dst_min), static_cast<float>(dst_max)};
 }
 
 template <typename Dst, typename Src>
 inline Dst SampleRange<Dst, Src>::map(Value v) const {
   if constexpr (std::is_floating_point_v<Src>) {
     if constexpr (std::is_floating_point_v<Dst>) {
-      float d = (v - src_min) * scale + static_cast<float>(dst_min) + offset;
+      float d = (v - src_min) * scale + (static_cast<float>(dst_min) + offset);
       d = d > dst_min ? d : dst_min;
       return d < dst_max ? d : dst_max;
     } else {

@@ -12,9 +12,9 @@
 
 namespace Orvex {
 // YIQKtoCMYKPixelTransformer followed by CMYKtoRGBPixelTransformer. The CMYK
-// values between them stay in the source's units: floats pass unrounded and
-// unbounded, integer sources pass limited to the source type. The range
-// mapping is applied once, to R, G and B.
+// values between them stay in the source's units: floats pass unrounded (they
+// lie in 0 .. 2 max by construction), integer sources pass limited to the
+// source type. The range mapping is applied once, to R, G and B.
 template <typename Dst, typename Src>
 class YIQKtoRGBPixelTransformer : public PixelOperator<Dst, Src> {
   using Base = PixelOperator<Dst, Src>;

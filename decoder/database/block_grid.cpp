@@ -6,6 +6,7 @@
 #include <string>
 
 #include "decoder/foundation/data_format_exception.h"
+#include "decoder/foundation/invalid_argument_exception.h"
 
 namespace Orvex {
 
@@ -76,6 +77,8 @@ BlockGrid BlockGrid::build(const std::vector<_rectangle>& blocks, std::int32_t s
 
 std::int32_t find_column(std::int32_t a, const std::int32_t* starts, std::int32_t count,
                          std::int32_t step) {
+  // A subband without blocks has no grid to search.
+  if (!starts || count < 1) throw InvalidArgumentException("find_column needs at least one start");
   if (starts[count - 1] <= a) return count - 1;
   // The guess cannot pass the answer while no column is wider than step; the
   // clamps only keep a broken caller inside the array.

@@ -38,7 +38,8 @@ struct BlockGrid {
 
 // The index of the last of count ascending starts that is at most a; starts[0]
 // is 0, a >= 0, and no column is wider than step, so the search starts at the
-// guess a / step and walks only a few steps.
+// guess a / step and walks only a few steps. Without starts (count below 1)
+// there is nothing to find: InvalidArgumentException.
 std::int32_t find_column(std::int32_t a, const std::int32_t* starts, std::int32_t count,
                          std::int32_t step);
 

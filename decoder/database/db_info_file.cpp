@@ -67,7 +67,8 @@ DBInfoFile::DBInfoFile(const FileSpecification& file_spec, bool keep_blocks)
   open();
   read_header();
   check_header();
-  subband_infos_.reserve(static_cast<std::size_t>(num_subbands()));
+  // The records grow one by one, each after its table entry was read, so a
+  // table that the file cuts short sizes nothing and fails as a short read.
   for (std::int32_t i = 0; i < num_subbands(); ++i) subband_infos_.push_back(read_subband_info(i));
   close();
   make_work_block();
@@ -80,7 +81,8 @@ void DBInfoFile::open() {
   std::unique_ptr<std::FILE, FileCloser> file(open_file(file_spec_, "rb"));
   if (!file) throw IOException(file_spec_, IOException::KIND_READ);
   // Code blocks are read with one seek and one read each, into our own buffer.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  // Should the handle stay buffered, it reads the same bytes all the same.
+  static_cast<void>(std::setvbuf(file.get(), nullptr, _IONBF, 0));
   std::unique_ptr<std::ifstream> in = open_input_stream(file_spec_, std::ios::binary);
   in->seekg(0, std::ios::end);
   const std::streamoff end = in->tellg();
@@ -153,9 +155,6 @@ void DBInfoFile::check_header() const {
   if (nlev_ < 0 || nlev_ > max_levels)
     reject("nlev is " + std::to_string(nlev_) + "; a picture of " + std::to_string(width_) + " x " +
            std::to_string(height_) + " has 0 to " + std::to_string(max_levels) + " levels");
-  const std::uint64_t table_end = kSubbandTableOffset + 4 * std::uint64_t(num_subbands());
-  if (table_end > file_size_)
-    reject("the subband table of nlev " + std::to_string(nlev_) + " runs past the end of the file");
 }
 
 std::unique_ptr<SubbandInfoFile> DBInfoFile::read_subband_info(std::int32_t i) {

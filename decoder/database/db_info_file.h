@@ -71,7 +71,8 @@ class DBInfoFile : public DBInfo {
 
  private:
   struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    // The handle only ever reads, so its close has nothing to report.
+    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
   };
 
   void read_header();

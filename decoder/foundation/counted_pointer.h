@@ -30,6 +30,8 @@ class CountedPointer {
     other.object_ = nullptr;
     other.count_ = nullptr;
   }
+  // share() leaves a pointer that already holds other's object as it is.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment,cert-oop54-cpp)
   CountedPointer& operator=(const CountedPointer& other) {
     share(other.object_, other.count_);
     return *this;

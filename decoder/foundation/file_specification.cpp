@@ -14,10 +14,6 @@ std::string cut_extension(const std::string& name) {
   return stop == std::string::npos ? name : name.substr(0, stop);
 }
 
-bool ends_in_separator(const std::string& path) {
-  return !path.empty() && (path.back() == '\\' || path.back() == '/');
-}
-
 }  // namespace
 
 FileSpecification::FileSpecification() : path_(kUninitializedPath) {}
@@ -53,7 +49,7 @@ FileSpecification FileSpecification::without_extension() const {
   const std::string name = file_name();
   if (name.find('.') == std::string::npos) return *this;
   FileSpecification result(*this);
-  result.replace_file_name_keeping_folder_form(cut_extension(name));
+  result.set_file_name(cut_extension(name).c_str());
   return result;
 }
 
@@ -62,17 +58,7 @@ void FileSpecification::set_extension(const char* ext) {
     *this = without_extension();
     return;
   }
-  replace_file_name_keeping_folder_form(cut_extension(file_name()) + "." + ext);
-}
-
-void FileSpecification::replace_file_name_keeping_folder_form(const std::string& name) {
-  if (!ends_in_separator(path_) || is_uninitialized()) {
-    set_file_name(name.c_str());
-    return;
-  }
-  // A folder path keeps its trailing separator: the folder's own name changes.
-  const std::string old_name = file_name();
-  path_.replace(path_.size() - 1 - old_name.size(), old_name.size(), name);
+  set_file_name((cut_extension(file_name()) + "." + ext).c_str());
 }
 
 bool FileSpecification::is_uninitialized() const { return path_ == kUninitializedPath; }

@@ -33,15 +33,14 @@ class FileSpecification {
   // Replaces everything after the last separator (the whole path when there is
   // none, or when the specification is uninitialised).
   void set_file_name(const char* name);
+  // Both work on file_name() and store the result with set_file_name(), so on
+  // a folder path ("C:\\dir\\") the new name goes inside the folder.
   FileSpecification without_extension() const;
   // Replaces or adds the extension; a null ext removes it.
   void set_extension(const char* ext);
   bool is_uninitialized() const;
 
  private:
-  // Renames the last component; a folder path keeps its trailing separator.
-  void replace_file_name_keeping_folder_form(const std::string& name);
-
   std::string path_;
 };
 

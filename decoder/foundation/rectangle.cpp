@@ -24,8 +24,10 @@ _rectangle::_rectangle(std::int32_t ax0, std::int32_t ay0, std::int32_t az0, std
 _rectangle::_rectangle(const _point& start, const _point& end)
     : _rectangle(start.x, start.y, start.z, end.x, end.y, end.z) {}
 
+// The fields of a size are public, so they may hold anything: a negative one
+// must give the invalid-rectangle failure, not an overflow.
 _rectangle::_rectangle(const _dimension<std::int32_t>& size)
-    : _rectangle(0, 0, 0, size.width - 1, size.height - 1, 0) {}
+    : _rectangle(0, 0, 0, wrapping_subtract(size.width, 1), wrapping_subtract(size.height, 1), 0) {}
 
 _dimension<std::int32_t> _rectangle::dimension() const {
   if (!valid_extent(width()) || !valid_extent(height()))

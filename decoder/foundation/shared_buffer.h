@@ -18,6 +18,8 @@ class SharedBuffer {
  public:
   SharedBuffer() = default;
   SharedBuffer(const SharedBuffer& other) { share(other); }
+  // Self-assignment finds its own block and changes nothing.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment,cert-oop54-cpp)
   SharedBuffer& operator=(const SharedBuffer& other) {
     if (other.data_ != data_) {
       SharedBuffer kept(other);  // counted before our block is let go

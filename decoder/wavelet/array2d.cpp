@@ -175,7 +175,7 @@ void Array2D<T>::set_band(Array2D& one_band, std::int32_t b) {
     throw Exception(kSetBandError);
   if (!bands_) create_tables();
   T* plane = one_band.bands_ ? one_band.bands_[0] : nullptr;
-  const std::int32_t owned = one_band.owned_ ? one_band.owned_[0] : 0;
+  const std::int32_t owned = one_band.bands_ ? one_band.owned_[0] : 0;
   if (owned_[b] && bands_[b] != plane) delete[] bands_[b];
   bands_[b] = plane;
   owned_[b] = owned;

@@ -2,12 +2,14 @@
 // rules, the plain tree walk, the table-driven reader and the window loop that both share.
 #include "decoder/wavelet/code_block_decoder.h"
 
+#include <array>
 #include <cstddef>
 #include <limits>
 
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/wavelet/code_block_alphabet.h"
 
 namespace Orvex {
 namespace {
@@ -24,33 +26,41 @@ constexpr std::size_t kMaxBytes = std::numeric_limits<std::int32_t>::max() - 2;
 
 [[noreturn]] void fail(StatusCode code) { throw DataFormatException(status_message(code)); }
 
-// One decoded symbol: a coefficient (advance 1) or a zero run (advance = its length).
+// One decoded symbol: the samples it covers and the value of the first of them; zero for a
+// zero run. A coefficient of value 0 and a run of one sample are the same to the decoder. Two
+// 32-bit fields, so that it travels in one register.
 struct Symbol {
   std::int32_t advance;
   std::int32_t value;
-  bool coefficient;
 };
+
+constexpr Symbol zero_run(std::uint32_t n) { return {static_cast<std::int32_t>(n), 0}; }
+constexpr Symbol coefficient(std::int32_t v) { return {1, v}; }
+
+// The symbol with its extra bits: 101/102 +- 8 bits, 103/104 +- a signed 16-bit value,
+// 105/106 a run of 8 or 16 bits.
+Symbol escape(int s, std::uint32_t bits) {
+  switch (s) {
+    case 101:
+      return coefficient(static_cast<std::int32_t>(bits));
+    case 102:
+      return coefficient(-static_cast<std::int32_t>(bits));
+    case 103:
+      return coefficient(static_cast<std::int16_t>(bits));
+    case 104:
+      return coefficient(-static_cast<std::int32_t>(static_cast<std::int16_t>(bits)));
+    default:  // 105, 106
+      return zero_run(bits);
+  }
+}
 
 // The meaning of symbol s; extra(n) reads the n bits that follow its code word.
 template <class ReadExtra>
-Symbol interpret(int s, ReadExtra&& extra) {
-  if (s <= 100) return {s, 0, false};
-  switch (s) {
-    case 101:
-      return {1, static_cast<std::int32_t>(extra(8)), true};
-    case 102:
-      return {1, -static_cast<std::int32_t>(extra(8)), true};
-    case 103:
-      return {1, static_cast<std::int16_t>(extra(16)), true};
-    case 104:
-      return {1, -static_cast<std::int32_t>(static_cast<std::int16_t>(extra(16))), true};
-    case 105:
-      return {static_cast<std::int32_t>(extra(8)), 0, false};
-    case 106:
-      return {static_cast<std::int32_t>(extra(16)), 0, false};
-    default:
-      return {1, s - 180, true};
-  }
+[[gnu::always_inline]] inline Symbol interpret(int s, ReadExtra&& extra) {
+  const SymbolMeaning& m = kSymbolMeanings[static_cast<std::size_t>(s)];
+  if (m.extra_bits == 0) [[likely]]
+    return Symbol{m.advance, m.value};
+  return escape(s, extra(m.extra_bits));
 }
 
 // The reader's position: the byte being consumed, its next bit, and the next byte to load.
@@ -136,16 +146,13 @@ class TableReader {
     enter_fast(at);
   }
 
-  Symbol next() {
-    if (fast_) {
-      refill();
-      if (nbits_ >= kBitsNeeded) return next_fast();
-      plain_.set_position(position());
-      fast_ = false;
+  [[gnu::always_inline]] Symbol next() {
+    if (fast_) [[likely]] {
+      if (nbits_ < kBitsNeeded) refill();
+      if (nbits_ >= kBitsNeeded) [[likely]]
+        return next_fast();
     }
-    const Symbol s = plain_.next();
-    enter_fast(plain_.position());
-    return s;
+    return next_slow();
   }
 
   BitPosition position() const {
@@ -163,6 +170,18 @@ class TableReader {
     std::uint32_t value;
     std::int64_t next_offset;  // where the plain reader loads next once this byte is current
   };
+
+  // Near a marker or the end of the buffer: one symbol by the plain walk, then back to the
+  // accumulator if it can be filled again.
+  [[gnu::noinline]] Symbol next_slow() {
+    if (fast_) {
+      plain_.set_position(position());
+      fast_ = false;
+    }
+    const Symbol s = plain_.next();
+    enter_fast(plain_.position());
+    return s;
+  }
 
   void enter_fast(BitPosition at) {
     acc_ = static_cast<std::uint64_t>(at.current & 0xFF) << (56 + at.bit);
@@ -209,11 +228,13 @@ class TableReader {
     return v;
   }
 
-  Symbol next_fast() {
+  [[gnu::always_inline]] Symbol next_fast() {
     const HuffmanTable::Lookup e =
         table_.lookup(static_cast<unsigned>(acc_ >> (64 - HuffmanTable::kLookupBits)));
-    int slot = e.slot;
     consume(e.length);
+    if (e.direct) [[likely]]
+      return Symbol{e.advance, e.value};
+    int slot = e.slot;
     while (slot < HuffmanTable::kLeafBase) slot = table_.child(slot, take(1));
     if (slot > 2 * HuffmanTable::kLeafBase) fail(kDecompressionError);
     return interpret(slot - HuffmanTable::kLeafBase, [this](int n) { return take(n); });
@@ -296,13 +317,15 @@ std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
     at = *start;
   }
   Reader reader(table, bytes, at);
+  // run_start follows the last known zeros: the samples of a zero run (or a zero value).
   auto advance = [&](const Symbol& s) {
-    run_start = s.coefficient ? counter + 1 : counter;
+    run_start = counter + (s.value != 0);
     counter += s.advance;
   };
   // Row by row: skip (decoding, not storing) up to the row's start, then store up to its end.
   // A run may end anywhere, also in the gap between two window rows; the next row then skips
-  // again from there, so no row is ever taken for another.
+  // again from there, so no row is ever taken for another. Every symbol stores its first
+  // value, a zero for a run, which leaves the zeroed output as it was and saves a branch.
   for (std::int64_t r = 0; r < g.height; ++r) {
     const std::int64_t row_start = g.first_sample + r * g.block_width;
     const std::int64_t row_end = row_start + g.width;
@@ -310,7 +333,7 @@ std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
     std::int32_t* row = out.data() + r * g.width;
     while (counter < row_end) {
       const Symbol s = reader.next();
-      if (s.coefficient) row[counter - row_start] = s.value;
+      row[counter - row_start] = s.value;
       advance(s);
     }
   }

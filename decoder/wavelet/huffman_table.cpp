@@ -3,6 +3,7 @@
 
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/wavelet/code_block_alphabet.h"
 
 namespace Orvex {
 namespace {
@@ -63,7 +64,7 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
 // Fills the entries of every kLookupBits-bit prefix that passes through node at depth.
 void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
   if (depth == kLookupBits) {
-    lookup_[prefix] = Lookup{static_cast<std::int16_t>(node), kLookupBits};
+    lookup_[prefix] = Lookup{static_cast<std::int16_t>(node), kLookupBits, false, 0, 0};
     return;
   }
   for (unsigned bit = 0; bit < 2; ++bit) {
@@ -73,10 +74,18 @@ void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
       build_lookup(slot, depth + 1, next);
       continue;
     }
+    Lookup entry{slot, static_cast<std::uint8_t>(depth + 1), false, 0, 0};
+    if (slot != kUnused) {
+      const SymbolMeaning& m = kSymbolMeanings[static_cast<std::size_t>(slot - kLeafBase)];
+      if (m.extra_bits == 0) {
+        entry.direct = true;
+        entry.advance = static_cast<std::int16_t>(m.advance);
+        entry.value = static_cast<std::int16_t>(m.value);
+      }
+    }
     const int spare = kLookupBits - (depth + 1);
     const unsigned begin = next << spare, end = (next + 1) << spare;
-    for (unsigned p = begin; p < end; ++p)
-      lookup_[p] = Lookup{slot, static_cast<std::uint8_t>(depth + 1)};
+    for (unsigned p = begin; p < end; ++p) lookup_[p] = entry;
   }
 }
 

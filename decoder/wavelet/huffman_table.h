@@ -19,7 +19,7 @@ class HuffmanTable {
   static constexpr std::int16_t kLeafBase = 256;
   static constexpr std::int16_t kUnused = 666;
   // Bits resolved by one look-up.
-  static constexpr int kLookupBits = 10;
+  static constexpr int kLookupBits = 11;
 
   // bits: the sixteen counts of codes of length 1..16; huffval: the symbols in code order, at
   // least as many as the counts sum to. Counts above 127 (negative as the signed bytes that the
@@ -33,10 +33,15 @@ class HuffmanTable {
   std::int16_t child(int node, unsigned bit) const { return bit ? right_[node] : left_[node]; }
 
   // What the next kLookupBits bits (most significant first) lead to: a leaf or kUnused
-  // reached after length() bits, or the inner node reached after all kLookupBits.
+  // reached after `length` bits, or the inner node reached after all kLookupBits. For a leaf
+  // whose symbol needs no extra bits, `direct` is set and advance and value give its meaning
+  // (code-block alphabet), so that the common symbols cost one look-up.
   struct Lookup {
     std::int16_t slot;
     std::uint8_t length;
+    bool direct;
+    std::int16_t advance;
+    std::int16_t value;
   };
   Lookup lookup(unsigned prefix) const { return lookup_[prefix]; }
 

@@ -76,23 +76,32 @@ void gather_line(float* line, int m0, int count, bool odd, const LiftingInput& i
     line[m - m0] = *input_sample(in, folded_child_index(m, odd, n));
 }
 
-// The four lifting steps on deinterleaved lines: even[m - e0] holds x[2m], odd[m - o0] holds
-// x[2m + 1]. Each step covers exactly the positions that the next one needs.
-void lift_line(float* even, int e0, float* odd, int o0, int first, int last) {
-  for (int m = ceil_half(first - 3); m <= floor_half(last + 3); ++m)
-    even[m - e0] = even[m - e0] - kLiftDelta * (odd[m - 1 - o0] + odd[m - o0]);
-  for (int m = ceil_half(first - 3); m <= floor_half(last + 1); ++m)
-    odd[m - o0] = odd[m - o0] - kLiftGamma * (even[m - e0] + even[m + 1 - e0]);
-  for (int m = ceil_half(first - 1); m <= floor_half(last + 1); ++m)
-    even[m - e0] = even[m - e0] + kLiftBeta * (odd[m - 1 - o0] + odd[m - o0]);
-  for (int m = ceil_half(first - 1); m <= floor_half(last - 1); ++m)
-    odd[m - o0] = odd[m - o0] + kLiftAlpha * (even[m - e0] + even[m + 1 - e0]);
+// target[i] = target[i] + factor * (a[i] + b[i]) for i < count: one lifting step along a
+// line or a row. Groups of eight let the compiler keep them in vector registers; each sample
+// gets exactly the same operations as in the plain loop.
+void lift_span(float* __restrict target, const float* __restrict a, const float* __restrict b,
+               float factor, int count) {
+  constexpr int kGroup = 8;
+  int i = 0;
+  for (; i + kGroup <= count; i += kGroup)
+    for (int k = 0; k < kGroup; ++k) target[i + k] = target[i + k] + factor * (a[i + k] + b[i + k]);
+  for (; i < count; ++i) target[i] = target[i] + factor * (a[i] + b[i]);
 }
 
-// Row-wise lifting step: target[x] = target[x] + factor * (a[x] + b[x]) along a whole row.
-void lift_row(float* __restrict target, const float* __restrict a, const float* __restrict b,
-              float factor, int width) {
-  for (int x = 0; x < width; ++x) target[x] = target[x] + factor * (a[x] + b[x]);
+// The four lifting steps on deinterleaved lines: even[m - e0] holds x[2m], odd[m - o0] holds
+// x[2m + 1]. Each step covers exactly the positions that the next one needs: m from lo to hi
+// of its parity, reading the other parity's m - 1 and m (even) or m and m + 1 (odd).
+void lift_line(float* even, int e0, float* odd, int o0, int first, int last) {
+  auto even_step = [&](float factor, int lo, int hi) {
+    lift_span(even + (lo - e0), odd + (lo - 1 - o0), odd + (lo - o0), factor, hi - lo + 1);
+  };
+  auto odd_step = [&](float factor, int lo, int hi) {
+    lift_span(odd + (lo - o0), even + (lo - e0), even + (lo + 1 - e0), factor, hi - lo + 1);
+  };
+  even_step(-kLiftDelta, ceil_half(first - 3), floor_half(last + 3));
+  odd_step(-kLiftGamma, ceil_half(first - 3), floor_half(last + 1));
+  even_step(kLiftBeta, ceil_half(first - 1), floor_half(last + 1));
+  odd_step(kLiftAlpha, ceil_half(first - 1), floor_half(last - 1));
 }
 
 }  // namespace
@@ -116,8 +125,10 @@ void synthesize_1d(float* out, int first, int last, const LiftingInput& low,
   gather_line(even, r.even_begin, r.even_count(), false, low, n);
   gather_line(odd, r.odd_begin, r.odd_count(), true, high, n);
   lift_line(even, r.even_begin, odd, r.odd_begin, first, last);
-  for (int p = first; p <= last; ++p)
-    out[p - first] = (p & 1) ? odd[(p - 1) / 2 - r.odd_begin] : even[p / 2 - r.even_begin];
+  // Interleave: the even positions of first..last, then the odd ones.
+  for (int p = first + (first & 1); p <= last; p += 2) out[p - first] = even[p / 2 - r.even_begin];
+  for (int p = first + 1 - (first & 1); p <= last; p += 2)
+    out[p - first] = odd[(p - 1) / 2 - r.odd_begin];
 }
 
 void synthesize_1d(float* out, int first, int last, const float* low, const float* high,
@@ -152,13 +163,13 @@ void synthesize_rows(float* out, std::ptrdiff_t out_stride, int first, int last,
     std::copy_n(input_sample(high, folded_child_index(m, true, n)), width, odd_row(m));
 
   for (int m = ceil_half(first - 3); m <= floor_half(last + 3); ++m)
-    lift_row(even_row(m), odd_row(m - 1), odd_row(m), -kLiftDelta, width);
+    lift_span(even_row(m), odd_row(m - 1), odd_row(m), -kLiftDelta, width);
   for (int m = ceil_half(first - 3); m <= floor_half(last + 1); ++m)
-    lift_row(odd_row(m), even_row(m), even_row(m + 1), -kLiftGamma, width);
+    lift_span(odd_row(m), even_row(m), even_row(m + 1), -kLiftGamma, width);
   for (int m = ceil_half(first - 1); m <= floor_half(last + 1); ++m)
-    lift_row(even_row(m), odd_row(m - 1), odd_row(m), kLiftBeta, width);
+    lift_span(even_row(m), odd_row(m - 1), odd_row(m), kLiftBeta, width);
   for (int m = ceil_half(first - 1); m <= floor_half(last - 1); ++m)
-    lift_row(odd_row(m), even_row(m), even_row(m + 1), kLiftAlpha, width);
+    lift_span(odd_row(m), even_row(m), even_row(m + 1), kLiftAlpha, width);
 
   for (int p = first; p <= last; ++p) {
     const float* src = (p & 1) ? odd_row((p - 1) / 2) : even_row(p / 2);

@@ -47,13 +47,15 @@ void check_present(const Subband& child, StatusCode error) {
 void vertical_pass(std::vector<float>& out, const Subband& node, const Subband& low,
                    const Subband& high, int b, StatusCode columns_error, StatusCode layout_error,
                    Orvex_ProcessCallbacks* callbacks, std::vector<float>& scratch) {
-  out.clear();
   if (!low.support()) return;
   check_present(high, columns_error);
   if (high.support() && high.support()->x != low.support()->x) throw Exception(columns_error);
   const int width = low.support()->x.size();
   const SupportRange rows = node.support()->y;
-  out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows.size()));
+  // Every sample is written by the pass; resize only grows the buffer kept across levels.
+  const std::size_t samples =
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(rows.size());
+  if (out.size() < samples) out.resize(samples);
   const LiftingInput lo = child_input(low, b, false, layout_error);
   const LiftingInput hi = child_input(high, b, false, layout_error);
   for (int x = 0; x < width; x += kColumnGroup) {
@@ -67,9 +69,21 @@ void vertical_pass(std::vector<float>& out, const Subband& node, const Subband& 
   }
 }
 
-}  // namespace
+// The temporaries of merge2, kept across the levels and bands of one synthesis so that
+// their memory is had once.
+struct Merge2Scratch {
+  std::vector<float> low_columns, high_columns, lifting;
+};
 
-void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks) {
+// A one-band plane of width x height floats that the node will own; every sample is written by
+// the horizontal pass, so it is not cleared first.
+Array2DFloat new_plane(int width, int height) {
+  float* planes[1] = {
+      new float[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]};
+  return Array2DFloat(planes, width, height, 1, width, Array2DFloat::OWN_ALL, 1);
+}
+
+void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
   if (!callbacks) throw NullPointerException();
   if (!node.support() || !node.has_children()) throw Exception(kOutputLayout);
   const Subband& ll = *node.child(0, 0);
@@ -81,37 +95,47 @@ void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks) {
 
   const SupportRange columns = node.support()->x;
   const int width = columns.size(), height = node.support()->y.size();
-  std::vector<float> low_columns, high_columns, scratch;
   for (int b = 0; b < node.nbands(); ++b) {
-    vertical_pass(low_columns, node, ll, lh, b, kLowColumnsDiffer, kLowLayout, callbacks, scratch);
-    vertical_pass(high_columns, node, hl, hh, b, kHighColumnsDiffer, kHighLayout, callbacks,
-                  scratch);
-    Array2DFloat plane(width, height, 1);
-    plane.allocate_planes();
+    vertical_pass(scratch.low_columns, node, ll, lh, b, kLowColumnsDiffer, kLowLayout, callbacks,
+                  scratch.lifting);
+    vertical_pass(scratch.high_columns, node, hl, hh, b, kHighColumnsDiffer, kHighLayout, callbacks,
+                  scratch.lifting);
+    Array2DFloat plane = new_plane(width, height);
     float* out = plane.band(0);
-    if (plane.column_stride() != 1) throw Exception(kOutputLayout);
     const int low_width = ll.support()->x.size();
     const int high_width = hl.support() ? hl.support()->x.size() : 0;
     for (int y = 0; y < height; ++y) {
-      LiftingInput lo{low_columns.data() + static_cast<std::ptrdiff_t>(y) * low_width,
+      LiftingInput lo{scratch.low_columns.data() + static_cast<std::ptrdiff_t>(y) * low_width,
                       ll.support()->x.lo, ll.support()->x.hi, 1};
       LiftingInput hi{};
       if (hl.support())
-        hi = LiftingInput{high_columns.data() + static_cast<std::ptrdiff_t>(y) * high_width,
+        hi = LiftingInput{scratch.high_columns.data() + static_cast<std::ptrdiff_t>(y) * high_width,
                           hl.support()->x.lo, hl.support()->x.hi, 1};
       synthesize_1d(out + static_cast<std::ptrdiff_t>(y) * plane.row_stride(), columns.lo,
-                    columns.hi, lo, hi, ll.full_width(), hl.full_width(), scratch);
+                    columns.hi, lo, hi, ll.full_width(), hl.full_width(), scratch.lifting);
     }
     node.set_band(plane, b);
   }
 }
 
-void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks) {
+void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
   if (!node.has_children()) return;
-  for (const auto& [k, j] : Subband::kChildOrder) synthesize(*node.child(k, j), callbacks);
+  for (const auto& [k, j] : Subband::kChildOrder) synthesize(*node.child(k, j), callbacks, scratch);
   if (node.organisation() != Subband::kSeparatePlanes) throw Exception(kUnknownOrganisation);
-  merge2(node, callbacks);
+  merge2(node, callbacks, scratch);
   node.destroy_children();
+}
+
+}  // namespace
+
+void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks) {
+  Merge2Scratch scratch;
+  merge2(node, callbacks, scratch);
+}
+
+void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks) {
+  Merge2Scratch scratch;
+  synthesize(node, callbacks, scratch);
 }
 
 }  // namespace Orvex

@@ -200,6 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ContainerWriterChecks,
     testing::Values(
         RejectCase{"NoBands", [](ContainerParts& p) { p.header.num_bands = 0; }, false},
+        RejectCase{"TooManyBands",
+                   [](ContainerParts& p) {
+                     p.header.num_bands = 257;
+                     for (SubbandPart& subband : p.subbands) subband.blocks.clear();
+                   },
+                   true},
         RejectCase{"ZeroWidth", [](ContainerParts& p) { p.header.width = 0; }, true},
         RejectCase{"NegativeNlev",
                    [](ContainerParts& p) {
@@ -221,6 +227,15 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ContainerParts& p) { p.subbands[0].blocks[0].bands.pop_back(); }, false},
         RejectCase{"RectangleOutsideSubband",
                    [](ContainerParts& p) { p.subbands[0].blocks[0].x1 = 40; }, true},
+        RejectCase{"BlocksOffAGrid",
+                   [](ContainerParts& p) {
+                     // A diagonal of one-sample blocks cuts a grid of 4 n^2 cells.
+                     std::vector<BlockEntryPart>& blocks = p.subbands[4].blocks;
+                     blocks.clear();
+                     for (int k = 0; k < 9; ++k)
+                       blocks.push_back(ContainerFixture::make_block(k, k, k, k, 3, 0, {}, 1));
+                   },
+                   true},
         RejectCase{"NegativeRectangle", [](ContainerParts& p) { p.subbands[0].blocks[0].x0 = -1; },
                    true},
         RejectCase{"CountsAboveSymbols", [](ContainerParts& p) { first_band(p).bits[3] = 1; },

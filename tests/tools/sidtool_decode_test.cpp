@@ -1,4 +1,7 @@
 // sidtool info and decode, run as a user runs them.
+// sidtool and the image-file library do not exist in the 32-bit build.
+#ifdef ORVEX_HAVE_IMAGEIO
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -248,3 +251,5 @@ TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
 }
 
 }  // namespace
+
+#endif  // ORVEX_HAVE_IMAGEIO

@@ -1,5 +1,6 @@
 // Windows bitmaps: 1/4/8-bit palettes, 24 and 32 bits in; 8-bit grey and 24-bit out.
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "tools/imageio/format_codecs.h"
@@ -90,7 +91,7 @@ Image read_bmp(std::FILE* file, const std::string& path) {
   const PixelModel model = bpp <= 8 && grey_palette ? PixelModel::kGrey : PixelModel::kRgb;
   Image image = make_image(static_cast<int>(width), static_cast<int>(height), model, "BMP");
   std::vector<unsigned char> row(static_cast<std::size_t>(stride));
-  std::fseek(file, static_cast<long>(data_offset), SEEK_SET);
+  if (std::fseek(file, static_cast<long>(data_offset), SEEK_SET) != 0) fail(path, "cannot read");
   for (std::int64_t r = 0; r < height; ++r) {
     if (std::fread(row.data(), 1, row.size(), file) != row.size())
       fail(path, "BMP data ends early");

@@ -39,7 +39,7 @@ Image read_png(std::FILE* file, const std::string& path) {
     png_init_io(png, file);
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_read_info(png, info);
-    png_set_strip_16(png);
+    png_set_scale_16(png);
     png_set_strip_alpha(png);
     png_set_packing(png);
     png_set_palette_to_rgb(png);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <optional>
 
 #include "decoder/foundation/exception.h"
 #include "encoder/encoder_metadata.h"
@@ -155,17 +154,12 @@ int run_encode(const std::vector<std::string>& args) {
   }
   try {
     const std::vector<std::uint8_t> metadata = make_metadata_block(a.options.dither, a.metadata);
-    std::optional<WaveletEncoder> encoder;
-    int width = 0, height = 0, bands = 0;
-    {
-      // The pixels are dropped as soon as the transformed planes exist.
-      const ImageIO::Image image = ImageIO::read_image(a.input);
-      width = image.width;
-      height = image.height;
-      bands = image.samples();
-      encoder.emplace(image.view(), a.options);
-    }
-    const EncodeReport report = encoder->write_file(a.output, metadata);
+    const ImageIO::Image image = ImageIO::read_image(a.input);
+    const int width = image.width;
+    const int height = image.height;
+    const int bands = image.samples();
+    WaveletEncoder encoder(image.view(), a.options);
+    const EncodeReport report = encoder.write_file(a.output, metadata);
     if (report.step_raised) {
       std::cerr << "sidtool encode: step raised to " << report.base_step
                 << ": finer steps overflow the coded range at " << report.nlev << " levels\n";
@@ -180,7 +174,9 @@ int run_encode(const std::vector<std::string>& args) {
       std::cout << "wrote " << a.output << ": " << width << " x " << height << ", " << bands
                 << (bands == 1 ? " band, " : " bands, ") << report.nlev << " levels, step "
                 << report.base_step << ", " << report.file_bytes << " bytes (" << bpp
-                << " bpp), predicted PSNR " << report.predicted_psnr << " dB\n";
+                << " bpp), predicted PSNR " << report.predicted_psnr << " dB";
+      if (report.trials > 1) std::cout << " (step found in " << report.trials << " codings)";
+      std::cout << "\n";
     }
     return kExitOk;
   } catch (const Exception& e) {

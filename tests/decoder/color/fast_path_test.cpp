@@ -79,8 +79,8 @@ ImageBufferInfo planar_layout(std::int32_t colorspace, std::int32_t plane_size) 
   return info;
 }
 
-// Every permutation-free band order the decoder's callers use, plus a
-// layout that the fast path must leave to the plain loop (a spare sample).
+// The band orders the decoder's callers use, plus layouts that the fast path
+// must leave to the plain loop (another band order, a spare sample).
 std::vector<ImageBufferInfo> destination_layouts(std::int32_t colorspace) {
   std::vector<ImageBufferInfo> layouts;
   ImageBufferInfo identity = layout_of(colorspace, SAMPLE_UCHAR);
@@ -92,6 +92,13 @@ std::vector<ImageBufferInfo> destination_layouts(std::int32_t colorspace) {
     ImageBufferInfo bgr = identity;
     bgr.set_band_map(reversed.data());
     layouts.push_back(bgr);
+    // Neither in order nor reversed: the plain loop's case.
+    std::vector<std::int32_t> rotated;
+    for (std::int32_t b = 0; b < identity.nbands(); ++b)
+      rotated.push_back((b + 1) % identity.nbands());
+    ImageBufferInfo other = identity;
+    other.set_band_map(rotated.data());
+    layouts.push_back(other);
   }
   ImageBufferInfo spare = identity;
   spare.set_samples_per_pixel(identity.nbands() + 1);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "decoder/foundation/data_format_exception.h"
+#include "decoder/foundation/invalid_argument_exception.h"
 
 namespace {
 
@@ -97,6 +98,13 @@ TEST(FindColumn, FindsTheLastColumnStartingAtOrBeforeA) {
   for (const Case& c : {Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{19, 1}, Case{20, 2}, Case{34, 3},
                         Case{35, 4}, Case{1000, 4}})
     EXPECT_EQ(find_column(c.a, starts, 5, 10), c.column) << c.a;
+}
+
+TEST(FindColumn, RefusesAnEmptyListOfStarts) {
+  const std::int32_t starts[] = {0};
+  EXPECT_THROW(find_column(0, starts, 0, 1), InvalidArgumentException);
+  EXPECT_THROW(find_column(0, nullptr, 1, 1), InvalidArgumentException);
+  EXPECT_EQ(find_column(5, starts, 1, 1), 0);
 }
 
 TEST(FindColumn, UnevenColumnsAgreeWithALinearSearch) {

@@ -180,12 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 x 1 halves once to a single sample: two levels are one too many.
         FailureCase{"NlevBeyondThePicture", [](auto& b) { patch_be32(b, HandMadeFile::kNlev, 2); },
                     Raises::DataFormat, "has 0 to 1 levels"},
-        FailureCase{"TableBeyondTheFile",
-                    [](auto& b) {
-                      patch_be32(b, HandMadeFile::kWidth, 1 << 20);
-                      patch_be32(b, HandMadeFile::kNlev, 20);  // 61 entries: 267 bytes of table
-                    },
-                    Raises::DataFormat, "subband table"}),
+        FailureCase{"ShortSubbandTable",
+                    [](auto& b) { truncate_to(b, HandMadeFile::kSubbandTable + 2); }, Raises::IO,
+                    kIONone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

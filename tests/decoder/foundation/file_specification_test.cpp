@@ -57,11 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         // a full stop in a folder name is not an extension of the file
         PathCase{"C:\\v1.2\\noext", "noext", "C:\\v1.2\\noext.SDW", "C:\\v1.2\\noext",
                  "C:\\v1.2\\b.sid"},
-        // folder paths: the name is the folder's; a new file name goes inside it
-        PathCase{"C:\\dir\\", "dir", "C:\\dir.SDW\\", "C:\\dir\\", "C:\\dir\\b.sid"},
-        PathCase{"dir\\", "dir", "dir.SDW\\", "dir\\", "dir\\b.sid"},
-        PathCase{"/tmp/d.x/", "d.x", "/tmp/d.SDW/", "/tmp/d/", "/tmp/d.x/b.sid"},
-        PathCase{"", "", ".SDW", "", "b.sid"}, PathCase{"\\", "", ".SDW\\", "\\", "\\b.sid"}));
+        // folder paths: the name is the folder's, but every new name, the
+        // extension's too, goes inside the folder
+        PathCase{"C:\\dir\\", "dir", "C:\\dir\\dir.SDW", "C:\\dir\\", "C:\\dir\\b.sid"},
+        PathCase{"dir\\", "dir", "dir\\dir.SDW", "dir\\", "dir\\b.sid"},
+        PathCase{"/tmp/d.x/", "d.x", "/tmp/d.x/d.SDW", "/tmp/d.x/d", "/tmp/d.x/b.sid"},
+        PathCase{"", "", ".SDW", "", "b.sid"}, PathCase{"\\", "", "\\.SDW", "\\", "\\b.sid"}));
 
 TEST(FileSpecification, FileNameWithSeveralFullStopsLosesOnlyTheLastPart) {
   FileSpecification spec("a.b.sid");

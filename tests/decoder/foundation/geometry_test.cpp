@@ -111,6 +111,15 @@ TEST(Rectangle, FromDimensionAndBack) {
   EXPECT_EQ(_rectangle(_point(2, 3, 0), _point(4, 9, 0)), _rectangle(2, 3, 0, 4, 9, 0));
 }
 
+TEST(Rectangle, FromANegativeDimensionThrows) {
+  for (const std::int32_t negative : {-1, -2147483647 - 1}) {
+    _dimension<int> size;
+    size.height = negative;  // the fields are public, so nothing stops this
+    EXPECT_EQ(geometry_failure([&] { static_cast<void>(_rectangle{size}); }), kInvalidRectangleText)
+        << negative;
+  }
+}
+
 TEST(Rectangle, DimensionOfAnInvalidRectangleThrows) {
   _rectangle r;
   r.x1 = -5;  // corners are public, so a rectangle can be made invalid

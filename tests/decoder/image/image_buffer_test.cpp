@@ -197,6 +197,15 @@ TEST_F(ImageBufferTest, BackgroundWithoutTransformerNamesBothSpaces) {
   EXPECT_EQ(failure_of([&] { buffer.begin_decode(); }), "Cannot find transformer for RGB to YIQK");
 }
 
+TEST_F(ImageBufferTest, WatermarkStaysEmptyThroughADecode) {
+  ImageBuffer buffer(bgr_layout(), nullptr);
+  buffer.support = support_of(4, 4);
+  strips_of(buffer);
+  EXPECT_TRUE(buffer.watermark().is_empty());
+  EXPECT_TRUE(buffer.watermark().pixels().empty());
+  EXPECT_TRUE(buffer.watermark_rect().is_empty());
+}
+
 TEST_F(ImageBufferTest, DataSizeIsZeroDuringAndAfterADecode) {
   ImageBuffer buffer(bgr_layout(), nullptr);
   buffer.support = support_of(10, 3);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoder/foundation/data_format_exception.h"
+#include "decoder/wavelet/code_block_alphabet.h"
 #include "tests/decoder/wavelet/code_block_writer.h"
 
 namespace Orvex {
@@ -47,10 +48,17 @@ HuffmanTable::Lookup walk(const HuffmanTable& t, unsigned prefix) {
   int node = 0;
   for (int depth = 1; depth <= HuffmanTable::kLookupBits; ++depth) {
     node = t.child(node, (prefix >> (HuffmanTable::kLookupBits - depth)) & 1u);
-    if (node >= HuffmanTable::kLeafBase)
-      return {static_cast<std::int16_t>(node), static_cast<std::uint8_t>(depth)};
+    if (node < HuffmanTable::kLeafBase) continue;
+    HuffmanTable::Lookup e{static_cast<std::int16_t>(node), static_cast<std::uint8_t>(depth), false,
+                           0, 0};
+    if (node != HuffmanTable::kUnused && kSymbolMeanings[node - 256].extra_bits == 0) {
+      e.direct = true;
+      e.advance = static_cast<std::int16_t>(kSymbolMeanings[node - 256].advance);
+      e.value = static_cast<std::int16_t>(kSymbolMeanings[node - 256].value);
+    }
+    return e;
   }
-  return {static_cast<std::int16_t>(node), HuffmanTable::kLookupBits};
+  return {static_cast<std::int16_t>(node), HuffmanTable::kLookupBits, false, 0, 0};
 }
 
 TEST(HuffmanTable, LookupAgreesWithTheTreeWalkForEveryPrefix) {
@@ -64,6 +72,9 @@ TEST(HuffmanTable, LookupAgreesWithTheTreeWalkForEveryPrefix) {
       const HuffmanTable::Lookup expected = walk(t, p), got = t.lookup(p);
       ASSERT_EQ(got.slot, expected.slot) << p;
       ASSERT_EQ(got.length, expected.length) << p;
+      ASSERT_EQ(got.direct, expected.direct) << p;
+      ASSERT_EQ(got.advance, expected.advance) << p;
+      ASSERT_EQ(got.value, expected.value) << p;
     }
   }
 }

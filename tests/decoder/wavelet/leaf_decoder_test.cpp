@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,9 +17,11 @@
 #include "decoder/mrsid/mrsid_image_file.h"
 #include "decoder/wavelet/dequantisation.h"
 #include "decoder/wavelet/dither_pattern.h"
+#include "decoder/wavelet/subband_synthesis.h"
 #include "encoder/container_writer.h"
 #include "tests/decoder/wavelet/code_block_writer.h"
 #include "tests/decoder/wavelet/coded_image.h"
+#include "tests/decoder/wavelet/reference_synthesis.h"
 #include "tests/support/container_fixture.h"
 
 namespace Orvex {
@@ -284,6 +287,36 @@ TEST_F(LeafDecoding, OpenedImageSuppliesItsDatabaseLevelsAndDither) {
   decode_tree(*root, image, 1, cache, &callbacks_);
   expect_leaves(*root, spec, 1, image.dither_enabled());
   image.block_database().unlock();
+}
+
+// Pictures one sample wide or high have levels whose high-pass bands hold no sample at all
+// (the encoder never writes them, the reader accepts them): they decode and synthesise like
+// any other, a one-sample signal giving its low-pass sample.
+TEST_F(LeafDecoding, ThinPicturesWithSamplelessBandsDecode) {
+  const int sizes[][3] = {{1, 40, 3}, {37, 2, 3}, {3, 1, 2}, {9, 5, 4}, {2, 64, 6}};
+  for (const auto& size : sizes) {
+    test::CodedImageSpec spec;
+    spec.width = size[0], spec.height = size[1], spec.nlev = size[2];
+    spec.index = index_of;
+    write(spec);
+    const auto db = open(true);
+    auto root = build_subband_tree(spec.width, spec.height, 1, spec.nlev,
+                                   region(0, 0, spec.width - 1, spec.height - 1), 0);
+    std::map<int, float> weights;
+    root->for_each_leaf([&](Subband& leaf) { weights[leaf.index()] = leaf.weight(); });
+    CodeBlockStateCache cache;
+    decode_tree(*root, LeafSource{*db, spec.nlev, false}, 0, cache, &callbacks_);
+    synthesize(*root, &callbacks_);
+    const test::Plane whole = test::whole_image_synthesis(
+        spec.width, spec.height, spec.nlev, 0, [&](int s, int x, int y) {
+          return ReconstructionTable((1.0f / weights[s]) * spec.step(0, s))(index_of(0, s, x, y));
+        });
+    for (int y = 0; y < spec.height; ++y)
+      for (int x = 0; x < spec.width; ++x)
+        ASSERT_EQ(root->band(0)[y * root->row_stride() + x], whole.at(x, y))
+            << spec.width << "x" << spec.height << " at " << x << "," << y;
+    db->unlock();
+  }
 }
 
 TEST(CodeBlockList, TilesTheBlockInRowMajorOrderCutAtItsEdges) {

@@ -56,6 +56,9 @@ TEST(LiftingSynthesis, EveryWindowOfEverySignalUpTo64EqualsTheWholeSignal) {
   }
 }
 
+// The formulas written out by hand: x87 builds keep such locals in wider registers between
+// statements, so these compare within a few units in the last place; the window tests compare
+// exactly against a reference that rounds every step as the kernels do.
 TEST(LiftingSynthesis, FiveSamplesFollowTheFormulasWithTheirMirrors) {
   const std::vector<float> low{1.0f, -2.0f, 3.5f}, high{0.25f, 4.0f};
   // x = l0 h0 l1 h1 l2 with x[-1] = x[1] and x[5] = x[3].
@@ -72,7 +75,7 @@ TEST(LiftingSynthesis, FiveSamplesFollowTheFormulasWithTheirMirrors) {
   x[3] = x[3] + kLiftAlpha * (x[2] + x[4]);
   float out[5];
   synthesize_1d(out, 0, 4, low.data(), high.data(), 1, 3, 2);
-  for (int p = 0; p < 5; ++p) EXPECT_EQ(out[p], x[p]) << p;
+  for (int p = 0; p < 5; ++p) EXPECT_FLOAT_EQ(out[p], x[p]) << p;
 }
 
 TEST(LiftingSynthesis, OneSampleSignalIsItsLowPassSample) {
@@ -91,8 +94,8 @@ TEST(LiftingSynthesis, TwoSamplesFoldTheirExtensionBothWays) {
   x1 = x1 + kLiftAlpha * (x0 + x0);
   float out[2];
   synthesize_1d(out, 0, 1, &low, &high, 1, 1, 1);
-  EXPECT_EQ(out[0], x0);
-  EXPECT_EQ(out[1], x1);
+  EXPECT_FLOAT_EQ(out[0], x0);
+  EXPECT_FLOAT_EQ(out[1], x1);
 }
 
 TEST(LiftingSynthesis, WindowNeedingSamplesOutsideTheInputsIsRejected) {

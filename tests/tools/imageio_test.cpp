@@ -1,0 +1,226 @@
+// Needs the image-file library, which the 32-bit build lacks.
+#ifdef ORVEX_HAVE_IMAGEIO
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "decoder/foundation/exception.h"
+#include "tools/imageio/image_file.h"
+
+namespace Orvex::ImageIO {
+namespace {
+
+std::string temp(const std::string& name) { return ::testing::TempDir() + "imageio_" + name; }
+
+Image noise(int width, int height, PixelModel model, unsigned seed) {
+  Image image = make_image(width, height, model, "test");
+  std::mt19937 rng(seed);
+  for (auto& v : image.pixels) v = static_cast<std::uint8_t>(rng());
+  return image;
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct WriteCase {
+  const char* file;
+  PixelModel model;
+};
+
+class ImageWriteReadTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ImageWriteReadTest, WrittenPicturesReadBackUnchanged) {
+  const WriteCase c = GetParam();
+  for (int width : {1, 3, 17}) {  // BMP rows need padding at widths 1, 3 and 17
+    const Image image = noise(width, 5, c.model, width);
+    const std::string path = temp(std::to_string(width) + c.file);
+    write_image(path, image);
+    const Image back = read_image(path);
+    EXPECT_EQ(back.width, width);
+    EXPECT_EQ(back.height, 5);
+    EXPECT_EQ(back.model, c.model);
+    EXPECT_EQ(back.pixels, image.pixels) << c.file;
+    std::remove(path.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ImageWriteReadTest,
+    ::testing::Values(WriteCase{"g.png", PixelModel::kGrey}, WriteCase{"c.png", PixelModel::kRgb},
+                      WriteCase{"g.pgm", PixelModel::kGrey}, WriteCase{"c.ppm", PixelModel::kRgb},
+                      WriteCase{"k.pam", PixelModel::kCmyk}, WriteCase{"g.bmp", PixelModel::kGrey},
+                      WriteCase{"c.bmp", PixelModel::kRgb}));
+
+TEST(ImageIoTest, StripsGiveTheSameFileAsOneWrite) {
+  const Image image = noise(31, 23, PixelModel::kRgb, 9);
+  for (const char* ext : {".png", ".bmp", ".ppm"}) {
+    const std::string whole = temp(std::string("whole") + ext);
+    const std::string strips = temp(std::string("strips") + ext);
+    write_image(whole, image);
+    auto writer = open_strip_writer(strips, image.width, image.height, image.model);
+    for (int y = 0; y < image.height; y += 7) {
+      writer->write_rows(image.row(y), std::min(7, image.height - y), image.row_bytes());
+    }
+    writer->finish();
+    std::ifstream a(whole, std::ios::binary), b(strips, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+              std::string(std::istreambuf_iterator<char>(b), {}))
+        << ext;
+    std::remove(whole.c_str());
+    std::remove(strips.c_str());
+  }
+}
+
+TEST(ImageIoTest, StripWriterChecksTheRowCount) {
+  const std::string path = temp("short.png");
+  auto writer = open_strip_writer(path, 4, 4, PixelModel::kGrey);
+  const std::uint8_t row[4] = {};
+  writer->write_rows(row, 1, 4);
+  EXPECT_THROW(writer->write_rows(row, 4, 0), Exception);
+  EXPECT_THROW(writer->finish(), Exception);
+  writer.reset();
+  std::remove(path.c_str());
+}
+
+TEST(ImageIoTest, WritersRefuseWhatTheirFormatCannotHold) {
+  EXPECT_THROW(open_strip_writer(temp("k.png"), 2, 2, PixelModel::kCmyk), Exception);
+  EXPECT_THROW(open_strip_writer(temp("k.bmp"), 2, 2, PixelModel::kCmyk), Exception);
+  EXPECT_THROW(open_strip_writer(temp("x.jpg"), 2, 2, PixelModel::kRgb), Exception);
+  EXPECT_THROW(open_strip_writer(temp("x.tif"), 2, 2, PixelModel::kRgb), Exception);
+  EXPECT_THROW(open_strip_writer(temp("x.png"), 0, 2, PixelModel::kRgb), Exception);
+}
+
+// A JPEG of the given colour space, written with libjpeg; Adobe CMYK is inverted.
+void write_jpeg(const std::string& path, const Image& image, bool adobe_cmyk) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  jpeg_stdio_dest(&cinfo, f);
+  cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  cinfo.input_components = image.samples();
+  cinfo.in_color_space = image.model == PixelModel::kGrey  ? JCS_GRAYSCALE
+                         : image.model == PixelModel::kRgb ? JCS_RGB
+                                                           : JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  cinfo.write_Adobe_marker = adobe_cmyk ? TRUE : FALSE;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<std::uint8_t> row(image.row_bytes());
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const std::uint8_t* in = image.row(static_cast<int>(cinfo.next_scanline));
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = adobe_cmyk ? 255 - in[i] : in[i];
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&cinfo, &p, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(f);
+}
+
+TEST(ImageIoTest, JpegsReadInTheirColourModel) {
+  for (PixelModel model : {PixelModel::kGrey, PixelModel::kRgb, PixelModel::kCmyk}) {
+    Image image = make_image(16, 16, model, "test");
+    for (int y = 0; y < 16; ++y) {
+      for (std::size_t i = 0; i < image.row_bytes(); ++i) {
+        image.row(y)[i] = static_cast<std::uint8_t>(40 + 8 * y + (i % image.samples()) * 30);
+      }
+    }
+    const std::string path = temp("p.jpg");
+    write_jpeg(path, image, model == PixelModel::kCmyk);
+    const Image back = read_image(path);
+    EXPECT_EQ(back.model, model);
+    ASSERT_EQ(back.pixels.size(), image.pixels.size());
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+      EXPECT_NEAR(back.pixels[i], image.pixels[i], 6) << i;
+    }
+    std::remove(path.c_str());
+  }
+}
+
+TEST(ImageIoTest, BmpPalettesAndTopDownRowsAreRead) {
+  // 2 x 2, 8 bits, top-down (negative height), palette of two colours.
+  std::string bmp = "BM";
+  auto le32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto le16 = [&](std::uint16_t v) {
+    bmp.push_back(static_cast<char>(v));
+    bmp.push_back(static_cast<char>(v >> 8));
+  };
+  le32(14 + 40 + 8 + 8);
+  le32(0);
+  le32(14 + 40 + 8);
+  le32(40);
+  le32(2);
+  le32(static_cast<std::uint32_t>(-2));
+  le16(1);
+  le16(8);
+  le32(0);
+  le32(8);
+  le32(0);
+  le32(0);
+  le32(2);
+  le32(0);
+  bmp += std::string("\x10\x20\x30\x00\xff\xff\xff\x00", 8);  // blue-green-red entries
+  bmp += std::string("\x00\x01\x00\x00\x01\x01\x00\x00", 8);  // rows padded to 4 bytes
+  const std::string path = temp("pal.bmp");
+  write_bytes(path, bmp);
+  const Image image = read_image(path);
+  EXPECT_EQ(image.model, PixelModel::kRgb);
+  EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{0x30, 0x20, 0x10, 255, 255, 255, 255, 255, 255,
+                                                     255, 255, 255}));
+  // Damaged copies: cut short, pixel outside the palette.
+  write_bytes(path, bmp.substr(0, bmp.size() - 3));
+  EXPECT_THROW(read_image(path), Exception);
+  std::string outside = bmp;
+  outside[outside.size() - 8] = 5;
+  write_bytes(path, outside);
+  EXPECT_THROW(read_image(path), Exception);
+  std::remove(path.c_str());
+}
+
+TEST(ImageIoTest, DamagedAndForeignFilesGiveClearErrors) {
+  const std::string path = temp("bad");
+  const std::string cases[] = {
+      "",                            // empty
+      "GIF89a....",                  // another format
+      "P6\n3 2\n255\n\x01\x02",      // data cut short
+      "P6\n2000000 2000000\n255\n",  // absurd size
+      "P6\n-3 2\n255\n",             // negative size
+      "P3\n1 1\n255\n0 0 0\n",       // plain text PPM
+      "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE FOO\nENDHDR\nabcd",
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),  // PNG cut short
+      std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10),     // JPEG cut short
+      "BM\x10",                                          // BMP cut short
+  };
+  for (const std::string& bytes : cases) {
+    write_bytes(path, bytes);
+    EXPECT_THROW(read_image(path), Exception) << bytes.substr(0, 12);
+  }
+  std::remove(path.c_str());
+  EXPECT_THROW(read_image(temp("missing")), Exception);
+}
+
+TEST(ImageIoTest, SixteenBitPnmSamplesAreScaled) {
+  const std::string path = temp("16.pgm");
+  write_bytes(path, std::string("P5\n2 1\n65535\n\xff\xff\x80\x00", 17));
+  const Image image = read_image(path);
+  EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{255, 128}));
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace Orvex::ImageIO
+
+#endif  // ORVEX_HAVE_IMAGEIO

@@ -1,0 +1,133 @@
+// Needs the image-file library, which the 32-bit build lacks.
+#ifdef ORVEX_HAVE_IMAGEIO
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "decoder/database/db_info_file_mm.h"
+#include "decoder/foundation/file_specification.h"
+#include "decoder/mrsid/mrsid_metadata.h"
+#include "tools/imageio/image_file.h"
+
+namespace Orvex {
+namespace {
+
+struct ToolRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the built sidtool with the arguments (each quoted by the caller as needed).
+ToolRun sidtool(const std::string& arguments) {
+  // Tests run in parallel processes: the capture files carry the process id.
+  const std::string stem = ::testing::TempDir() + "sidtool_" + std::to_string(getpid());
+  const std::string out = stem + "_out.txt";
+  const std::string err = stem + "_err.txt";
+  const std::string command = std::string(ORVEX_BINARY_DIR) + "/tools/sidtool " + arguments + " >" +
+                              out + " 2>" + err + " </dev/null";
+  const int status = std::system(command.c_str());
+  ToolRun r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(out);
+  r.err = slurp(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+std::string data(const char* name) { return std::string(ORVEX_TEST_DATA_DIR) + "/" + name; }
+std::string temp(const char* name) { return ::testing::TempDir() + name; }
+
+TEST(SidtoolEncodeTest, HelpAndUsage) {
+  EXPECT_EQ(sidtool("").code, 2);
+  const ToolRun help = sidtool("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("encode"), std::string::npos);
+  const ToolRun encode_help = sidtool("encode --help");
+  EXPECT_EQ(encode_help.code, 0);
+  EXPECT_NE(encode_help.out.find("--bpp"), std::string::npos);
+  EXPECT_EQ(sidtool("frobnicate").code, 2);
+}
+
+TEST(SidtoolEncodeTest, EncodesAPngWithTheAskedLayoutAndMetadata) {
+  const ImageIO::Image photo = ImageIO::read_image(data("cups_rgb.ppm"));
+  const std::string png = temp("sidtool_cups.png");
+  ImageIO::write_image(png, photo);
+  const std::string sid = temp("sidtool_cups.sid");
+  const ToolRun r = sidtool("encode " + png + " -o " + sid +
+                            " -l 3 --big-block 40 --code-block 16x8 -q 4 --no-dither"
+                            " -m IMAGE::COMMENT=hello -m IMAGE::ROW=1,2,3");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("192 x 128"), std::string::npos) << r.out;
+  const DBInfoFileMM db(FileSpecification(sid), false);
+  EXPECT_EQ(db.width(), 192);
+  EXPECT_EQ(db.height(), 128);
+  EXPECT_EQ(db.num_bands(), 3);
+  EXPECT_EQ(db.nlev(), 3);
+  const MrSIDMetadata metadata(FileSpecification(sid), 3);
+  EXPECT_TRUE(metadata.has("IMAGE::NO_DITHER"));
+  EXPECT_EQ(metadata.lookup("IMAGE::COMMENT").first().as_string(), "hello");
+  EXPECT_EQ(metadata.lookup("IMAGE::ROW").row(0).at(2).as_ulong(), 3u);
+  std::remove(png.c_str());
+  std::remove(sid.c_str());
+}
+
+TEST(SidtoolEncodeTest, RateTargetBoundsTheFile) {
+  const std::string sid = temp("sidtool_rate.sid");
+  const ToolRun r = sidtool("encode " + data("path_grey.pgm") + " -o " + sid + " --bpp 2 --quiet");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  const std::string bytes = slurp(sid);
+  EXPECT_LE(8.0 * bytes.size() / (160 * 120), 2.0);
+  EXPECT_GT(8.0 * bytes.size() / (160 * 120), 1.8);
+  EXPECT_FALSE(MrSIDMetadata(FileSpecification(sid), 2).has("IMAGE::NO_DITHER"));
+  std::remove(sid.c_str());
+}
+
+TEST(SidtoolEncodeTest, ErrorsExitNonZeroWithAMessage) {
+  const std::string sid = temp("sidtool_bad.sid");
+  struct Case {
+    std::string arguments;
+    int code;
+  };
+  const Case cases[] = {
+      {"encode", 2},
+      {"encode " + data("path_grey.pgm"), 2},                             // no output
+      {"encode " + data("path_grey.pgm") + " -o " + sid + " --frob", 2},  // unknown option
+      {"encode " + data("path_grey.pgm") + " -o " + sid + " -q abc", 2},
+      {"encode " + data("path_grey.pgm") + " -o " + sid + " --bpp 1 --psnr 30", 2},
+      {"encode " + data("path_grey.pgm") + " -o " + sid + " --code-block 0", 2},
+      {"encode " + data("path_grey.pgm") + " -o " + sid + " -m novalue", 2},
+      {"encode " + temp("missing.png") + " -o " + sid, 1},
+      {"encode " + data("README.md") + " -o " + sid, 1},                 // not a picture
+      {"encode " + data("path_grey.pgm") + " -o " + sid + " -l 20", 1},  // too many levels
+      {"encode " + data("path_grey.pgm") + " -o " + sid + " -m IMAGE::NO_DITHER=1", 1},
+      {"encode " + data("path_grey.pgm") + " -o /nonexistent/dir/x.sid", 1},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = sidtool(c.arguments);
+    EXPECT_EQ(r.code, c.code) << c.arguments;
+    EXPECT_NE(r.err.find("sidtool"), std::string::npos) << c.arguments;
+  }
+  std::remove(sid.c_str());
+}
+
+}  // namespace
+}  // namespace Orvex
+
+#endif  // ORVEX_HAVE_IMAGEIO
