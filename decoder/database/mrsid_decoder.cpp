@@ -9,8 +9,11 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/image/color_space.h"
 #include "decoder/image/dynamic_range.h"
 #include "decoder/image/image_buffer.h"
+#include "decoder/image/organization.h"
+#include "decoder/image/sample_type.h"
 #include "decoder/mrsid/metadata_reader.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "decoder/wavelet/leaf_decoder.h"
@@ -22,13 +25,6 @@ using Orvex::_rectangle;
 
 namespace {
 
-constexpr std::int32_t kRGB = 0;
-constexpr std::int32_t kCMYK = 2;
-constexpr std::int32_t kYIQ = 10;
-constexpr std::int32_t kYIQK = 11;
-constexpr std::int32_t kBandSequential = 2;
-constexpr std::uint32_t kFloatSamples = 10;
-
 constexpr const char* kTooFewBandsText =
     "Error: the image's colour scheme needs more bands than the image holds.";
 constexpr const char* kStripTooLargeText = "Error: a decoded strip is too large to deliver.";
@@ -39,8 +35,10 @@ constexpr std::int64_t kPackedBlockFloats = 64 * 1024;
 // RGB and CMYK pictures are coded in YIQ and YIQK; the buffer's transformer
 // converts back to what the caller asked for.
 Orvex::ColorSpace delivered_colorspace(const Orvex::ColorSpace& scheme) {
-  if (scheme.code() == kRGB) return Orvex::ColorSpace(kYIQ, 3);
-  if (scheme.code() == kCMYK) return Orvex::ColorSpace(kYIQK, 4);
+  if (scheme.code() == Orvex::COLORSPACE_RGB) return Orvex::ColorSpace(Orvex::COLORSPACE_YIQ, 3);
+  if (scheme.code() == Orvex::COLORSPACE_CMYK) {
+    return Orvex::ColorSpace(Orvex::COLORSPACE_YIQK, 4);
+  }
   return scheme;
 }
 
@@ -62,11 +60,6 @@ _rectangle clipped(_rectangle rect, const _rectangle& to) {
   return rect;
 }
 
-std::int32_t halve_rounding_up(std::int32_t value, std::int32_t times) {
-  for (std::int32_t i = 0; i < times && value > 1; ++i) value = value / 2 + value % 2;
-  return value;
-}
-
 }  // namespace
 
 MrSIDDecoder::MrSIDDecoder(const Orvex::CountedPointer<Orvex::MrSIDImage>& image) : image_(image) {
@@ -75,8 +68,8 @@ MrSIDDecoder::MrSIDDecoder(const Orvex::CountedPointer<Orvex::MrSIDImage>& image
   output_layout_.set_colorspace(delivered_colorspace(scheme));
   output_layout_.set_samples_per_pixel(output_layout_.nbands());
   output_layout_.set_bits_per_sample(bits_per_sample_of(picture));
-  output_layout_.set_organization(kBandSequential);
-  output_layout_.set_sample_type(kFloatSamples);
+  output_layout_.set_organization(Orvex::BSQ);
+  output_layout_.set_sample_type(Orvex::SAMPLE_FLOAT);
   can_reduce_ = true;
   can_magnify_ = true;
 }
@@ -117,8 +110,8 @@ void MrSIDDecoder::compute_support() {
     width <<= -level_;
     height <<= -level_;
   } else {
-    width = halve_rounding_up(static_cast<std::int32_t>(width), level_);
-    height = halve_rounding_up(static_cast<std::int32_t>(height), level_);
+    width = Orvex::side_at_level(static_cast<std::int32_t>(width), level_);
+    height = Orvex::side_at_level(static_cast<std::int32_t>(height), level_);
   }
   if (region_.width() < 0 || region_.height() < 0 || width < 0 || height < 0) {
     throw Orvex::GeometryException(Orvex::kInvalidRectangleText);
