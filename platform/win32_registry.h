@@ -1,6 +1,7 @@
 // Win32 registry services over the per-user store (HKEY_CURRENT_USER only).
 #pragma once
 
+#include "platform/win32_error_codes.h"
 #include "platform/win32_types.h"
 
 #ifndef _WIN32

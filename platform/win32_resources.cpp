@@ -4,21 +4,29 @@
 #ifndef _WIN32
 
 #include <cstring>
-#include <map>
 #include <mutex>
 
 #include "platform/win32_error_codes.h"
 
 namespace {
 
-struct ResourceTable {
-  std::mutex lock;
-  std::map<HINSTANCE, const ModuleResources*> modules;
+// Modules register at load and withdraw at unload, which at process exit
+// comes after static objects are destroyed: so the table is plain data with
+// no destructor, constant-initialised.
+struct Registration {
+  HINSTANCE module;
+  const ModuleResources* resources;
 };
+constexpr std::size_t kMaxModules = 256;
 
-ResourceTable& table() {
-  static ResourceTable instance;
-  return instance;
+std::mutex table_lock;
+Registration table[kMaxModules];
+
+Registration* find_registration(HINSTANCE module) {
+  for (Registration& entry : table) {
+    if (entry.module == module && entry.resources != nullptr) return &entry;
+  }
+  return nullptr;
 }
 
 const StringResource* find_string(const ModuleResources* resources, UINT id) {
@@ -32,22 +40,28 @@ const StringResource* find_string(const ModuleResources* resources, UINT id) {
 }  // namespace
 
 void RegisterModuleResources(HINSTANCE module, const ModuleResources* resources) {
-  ResourceTable& t = table();
-  std::lock_guard guard(t.lock);
-  t.modules[module] = resources;
+  std::lock_guard guard(table_lock);
+  if (Registration* entry = find_registration(module)) {
+    entry->resources = resources;
+    return;
+  }
+  for (Registration& entry : table) {
+    if (entry.resources == nullptr) {
+      entry = Registration{module, resources};
+      return;
+    }
+  }
 }
 
 void UnregisterModuleResources(HINSTANCE module) {
-  ResourceTable& t = table();
-  std::lock_guard guard(t.lock);
-  t.modules.erase(module);
+  std::lock_guard guard(table_lock);
+  if (Registration* entry = find_registration(module)) *entry = Registration{};
 }
 
 const ModuleResources* FindModuleResources(HINSTANCE module) {
-  ResourceTable& t = table();
-  std::lock_guard guard(t.lock);
-  auto found = t.modules.find(module);
-  return found == t.modules.end() ? nullptr : found->second;
+  std::lock_guard guard(table_lock);
+  Registration* entry = find_registration(module);
+  return entry ? entry->resources : nullptr;
 }
 
 int WINAPI LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int buffer_max) {

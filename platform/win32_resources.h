@@ -21,7 +21,8 @@ struct ModuleResources {
 };
 
 // The table must outlive the registration; a second registration of the same
-// module replaces the first.
+// module replaces the first. Up to 256 modules are registered at once; the
+// strings of a module registered beyond that are not found.
 void RegisterModuleResources(HINSTANCE module, const ModuleResources* resources);
 void UnregisterModuleResources(HINSTANCE module);
 // The module's table, or null.

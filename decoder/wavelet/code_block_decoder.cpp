@@ -262,8 +262,9 @@ struct WindowGeometry {
 
 WindowGeometry check_geometry(const _rectangle& block, const _rectangle& window,
                               std::span<std::int32_t> out, std::size_t byte_count) {
-  if (block.width() <= 0 || block.height() <= 0 ||
-      block.width() * block.height() > kMaxBlockSamples)
+  // Each side is bounded first, so that the product of two 32-bit extents cannot overflow.
+  if (block.width() <= 0 || block.height() <= 0 || block.width() > kMaxBlockSamples ||
+      block.height() > kMaxBlockSamples || block.width() * block.height() > kMaxBlockSamples)
     fail(kDecompressionError);
   if (byte_count > kMaxBytes) fail(kDecompressionError);
   if (window.is_empty() || window.x0 < block.x0 || window.y0 < block.y0 || window.x1 > block.x1 ||
@@ -329,8 +330,11 @@ std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
   for (std::int64_t r = 0; r < g.height; ++r) {
     const std::int64_t row_start = g.first_sample + r * g.block_width;
     const std::int64_t row_end = row_start + g.width;
+    // advance() moves counter through its reference capture, which the check does not see.
+    // NOLINTNEXTLINE(bugprone-infinite-loop)
     while (counter < row_start) advance(reader.next());
     std::int32_t* row = out.data() + r * g.width;
+    // NOLINTNEXTLINE(bugprone-infinite-loop)
     while (counter < row_end) {
       const Symbol s = reader.next();
       row[counter - row_start] = s.value;

@@ -2,6 +2,7 @@
 #include "decoder/wavelet/lifting_synthesis.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "decoder/foundation/exception.h"
 
@@ -10,9 +11,12 @@ namespace {
 
 constexpr StatusCode kInconsistentTree = 0x01000022;
 
-// Floor and ceiling of v / 2 for negative v as well.
-int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
-int ceil_half(int v) { return floor_half(v + 1); }
+// Floor and ceiling of v / 2 for negative v as well. The argument is 64-bit because the margins
+// of a window at the end of a signal of nearly 2^31 samples lie beyond the int range; the
+// halves are inside it.
+int floor_half(std::int64_t v) { return static_cast<int>(v >= 0 ? v / 2 : -((1 - v) / 2)); }
+int ceil_half(std::int64_t v) { return floor_half(v + 1); }
+std::int64_t wide(int v) { return v; }
 
 // The raw samples that the lifting of output positions first..last reads. E[m] stands for
 // position 2m and O[m] for 2m + 1. Each step widens the range of positions it computes by one
@@ -23,20 +27,20 @@ struct LiftingRanges {
   int odd_begin, odd_end;
   explicit LiftingRanges(int first, int last)
       : even_begin(ceil_half(first - 3)),
-        even_end(floor_half(last + 3)),
+        even_end(floor_half(wide(last) + 3)),
         odd_begin(ceil_half(first - 5)),
-        odd_end(floor_half(last + 3)) {}
+        odd_end(floor_half(wide(last) + 3)) {}
   int even_count() const { return even_end - even_begin + 1; }
   int odd_count() const { return odd_end - odd_begin + 1; }
 };
 
 // Folds a position of the symmetrically extended signal of n >= 2 samples into 0 .. n - 1:
 // x[-i] = x[i] and x[n - 1 + i] = x[n - 1 - i], repeated, give a period of 2 (n - 1).
-int fold_position(int p, int n) {
-  const int period = 2 * (n - 1);
-  int q = p % period;
+int fold_position(std::int64_t p, int n) {
+  const std::int64_t period = 2 * (wide(n) - 1);
+  std::int64_t q = p % period;
   if (q < 0) q += period;
-  return q < n ? q : period - q;
+  return static_cast<int>(q < n ? q : period - q);
 }
 
 // Index of the child sample at folded position q of the full signal.
@@ -48,6 +52,13 @@ void check_positions(int first, int last, int n) {
   if (first < 0 || last >= n) throw_inconsistent();
 }
 
+// nL + nH, which must be a signal length that an int holds.
+int signal_length(int nL, int nH) {
+  const std::int64_t n = wide(nL) + nH;
+  if (nL < 0 || nH < 0 || n > std::numeric_limits<int>::max()) throw_inconsistent();
+  return static_cast<int>(n);
+}
+
 const float* input_sample(const LiftingInput& in, int index) {
   if (index < in.begin || index > in.end) throw_inconsistent();
   return in.data + static_cast<std::ptrdiff_t>(index - in.begin) * in.stride;
@@ -55,13 +66,13 @@ const float* input_sample(const LiftingInput& in, int index) {
 
 // Where child index m (before folding) lies in the child at parity `odd`, for a signal of n.
 int folded_child_index(int m, bool odd, int n) {
-  return child_index(fold_position(2 * m + (odd ? 1 : 0), n));
+  return child_index(fold_position(2 * wide(m) + (odd ? 1 : 0), n));
 }
 
 // Gathers count samples E[m0 .. m0 + count - 1] (or O[...]) of one parity into line. Indices
 // that need no folding are copied in one strided run; the few at the borders are folded.
 void gather_line(float* line, int m0, int count, bool odd, const LiftingInput& in, int n) {
-  const int child_length = odd ? n / 2 : (n + 1) / 2;
+  const int child_length = static_cast<int>(odd ? n / 2 : (wide(n) + 1) / 2);
   const int m_end = m0 + count;  // exclusive
   const int direct_begin = std::clamp(0, m0, m_end);
   const int direct_end = std::clamp(child_length, direct_begin, m_end);  // exclusive
@@ -98,9 +109,9 @@ void lift_line(float* even, int e0, float* odd, int o0, int first, int last) {
   auto odd_step = [&](float factor, int lo, int hi) {
     lift_span(odd + (lo - o0), even + (lo - e0), even + (lo + 1 - e0), factor, hi - lo + 1);
   };
-  even_step(-kLiftDelta, ceil_half(first - 3), floor_half(last + 3));
-  odd_step(-kLiftGamma, ceil_half(first - 3), floor_half(last + 1));
-  even_step(kLiftBeta, ceil_half(first - 1), floor_half(last + 1));
+  even_step(-kLiftDelta, ceil_half(first - 3), floor_half(wide(last) + 3));
+  odd_step(-kLiftGamma, ceil_half(first - 3), floor_half(wide(last) + 1));
+  even_step(kLiftBeta, ceil_half(first - 1), floor_half(wide(last) + 1));
   odd_step(kLiftAlpha, ceil_half(first - 1), floor_half(last - 1));
 }
 
@@ -111,7 +122,7 @@ int synthesis_high_begin(int first) { return std::max(ceil_half(first - 5), 0); 
 
 void synthesize_1d(float* out, int first, int last, const LiftingInput& low,
                    const LiftingInput& high, int nL, int nH, std::vector<float>& scratch) {
-  const int n = nL + nH;
+  const int n = signal_length(nL, nH);
   if (first > last) return;
   check_positions(first, last, n);
   if (n == 1) {
@@ -125,10 +136,14 @@ void synthesize_1d(float* out, int first, int last, const LiftingInput& low,
   gather_line(even, r.even_begin, r.even_count(), false, low, n);
   gather_line(odd, r.odd_begin, r.odd_count(), true, high, n);
   lift_line(even, r.even_begin, odd, r.odd_begin, first, last);
-  // Interleave: the even positions of first..last, then the odd ones.
-  for (int p = first + (first & 1); p <= last; p += 2) out[p - first] = even[p / 2 - r.even_begin];
-  for (int p = first + 1 - (first & 1); p <= last; p += 2)
-    out[p - first] = odd[(p - 1) / 2 - r.odd_begin];
+  // Interleave: the even positions of first..last, then the odd ones, counted from first so that
+  // no position past the last (perhaps beyond the int range) is formed.
+  const int length = last - first + 1;
+  const int evens = floor_half(last) - ceil_half(first) + 1;
+  const float* e = even + (ceil_half(first) - r.even_begin);
+  const float* o = odd + (floor_half(first) - r.odd_begin);
+  for (int k = 0; k < evens; ++k) out[(first & 1) + 2 * k] = e[k];
+  for (int k = 0; k < length - evens; ++k) out[1 - (first & 1) + 2 * k] = o[k];
 }
 
 void synthesize_1d(float* out, int first, int last, const float* low, const float* high,
@@ -142,7 +157,7 @@ void synthesize_1d(float* out, int first, int last, const float* low, const floa
 void synthesize_rows(float* out, std::ptrdiff_t out_stride, int first, int last,
                      const LiftingInput& low, const LiftingInput& high, int width, int nL, int nH,
                      std::vector<float>& scratch) {
-  const int n = nL + nH;
+  const int n = signal_length(nL, nH);
   if (first > last || width <= 0) return;
   check_positions(first, last, n);
   if (n == 1) {
@@ -162,11 +177,11 @@ void synthesize_rows(float* out, std::ptrdiff_t out_stride, int first, int last,
   for (int m = r.odd_begin; m <= r.odd_end; ++m)
     std::copy_n(input_sample(high, folded_child_index(m, true, n)), width, odd_row(m));
 
-  for (int m = ceil_half(first - 3); m <= floor_half(last + 3); ++m)
+  for (int m = ceil_half(first - 3); m <= floor_half(wide(last) + 3); ++m)
     lift_span(even_row(m), odd_row(m - 1), odd_row(m), -kLiftDelta, width);
-  for (int m = ceil_half(first - 3); m <= floor_half(last + 1); ++m)
+  for (int m = ceil_half(first - 3); m <= floor_half(wide(last) + 1); ++m)
     lift_span(odd_row(m), even_row(m), even_row(m + 1), -kLiftGamma, width);
-  for (int m = ceil_half(first - 1); m <= floor_half(last + 1); ++m)
+  for (int m = ceil_half(first - 1); m <= floor_half(wide(last) + 1); ++m)
     lift_span(even_row(m), odd_row(m - 1), odd_row(m), kLiftBeta, width);
   for (int m = ceil_half(first - 1); m <= floor_half(last - 1); ++m)
     lift_span(odd_row(m), even_row(m), even_row(m + 1), kLiftAlpha, width);

@@ -34,9 +34,22 @@ constexpr double kHighPassGain = 0.8698644206960049;
 
 [[noreturn]] void invalid(StatusCode code) { throw InvalidArgumentException(status_message(code)); }
 
+// The plane size of a support; 0 for one that the checks will refuse (its size need not fit an
+// int, so it is not computed in one).
 std::int32_t extent(const std::optional<SubbandSupport>& s, bool columns) {
   if (!s) return 0;
-  return std::max((columns ? s->x : s->y).size(), 0);
+  const SupportRange& r = columns ? s->x : s->y;
+  const std::int64_t size = std::int64_t{r.hi} - r.lo + 1;
+  return size > 0 && size <= std::numeric_limits<std::int32_t>::max()
+             ? static_cast<std::int32_t>(size)
+             : 0;
+}
+
+// 4 x the parent's, held at the largest int32 from the sixteenth level down: decoding never
+// reads it, and deep trees must not overflow it.
+std::int32_t child_depth_factor(std::int32_t parent) {
+  constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+  return parent > kLargest / 4 ? kLargest : 4 * parent;
 }
 
 float root_weight(std::int32_t level) {
@@ -65,7 +78,7 @@ std::int32_t root_full_size(std::int32_t n, std::int32_t level, bool magnify) {
 }
 
 std::int32_t child_full_size(std::int32_t parent, int parity) {
-  return (parent + (parity ? 0 : 1)) / 2;
+  return static_cast<std::int32_t>((std::int64_t{parent} + (parity ? 0 : 1)) / 2);
 }
 
 bool overlap(const SubbandSupport& a, const SubbandSupport& b) {
@@ -102,12 +115,12 @@ Subband::Subband(std::int32_t W, std::int32_t H, std::int32_t bands, std::int32_
                  std::int32_t level, const std::optional<SubbandSupport>& support, bool magnify,
                  Subband* parent, int k, int j)
     : Array2DFloat(extent(support, true), extent(support, false), bands),
-      depth_factor_(parent ? 4 * parent->depth_factor_ : 1),
+      depth_factor_(parent ? child_depth_factor(parent->depth_factor_) : 1),
       parent_(parent),
       magnify_(magnify) {
   if (magnify && level > nlev) invalid(kScaleAboveNlev);
   if (!magnify && (level < 0 || level > nlev)) invalid(kScaleOutOfRange);
-  if (nlev - level > kMaxTreeDepth)
+  if (std::int64_t{nlev} - level > kMaxTreeDepth)
     throw InvalidArgumentException("Too many decomposition levels for a subband tree.");
   if (parent) {
     weight_ = child_weight(parent->weight_, k, j);
@@ -152,7 +165,7 @@ Subband::Subband(std::int32_t W, std::int32_t H, std::int32_t bands, std::int32_
 Subband::Subband(const Subband& like, const std::optional<SubbandSupport>& support, Subband* parent)
     : Array2DFloat(extent(support, true), extent(support, false), like.nbands()),
       index_(like.index_),
-      depth_factor_(parent ? 4 * parent->depth_factor_ : 1),
+      depth_factor_(parent ? child_depth_factor(parent->depth_factor_) : 1),
       full_width_(like.full_width_),
       full_height_(like.full_height_),
       weight_(like.weight_),

@@ -2,24 +2,25 @@
 #include "decoder/wavelet/support_range.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Orvex {
 namespace {
 
-int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
-int ceil_half(int v) { return floor_half(v + 1); }
+// In 64 bits: a range may end next to the largest int, and its margins lie beyond it.
+std::int64_t floor_half(std::int64_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+std::int64_t ceil_half(std::int64_t v) { return floor_half(v + 1); }
 
 }  // namespace
 
 SupportRange child_support(SupportRange parent, int parity, int child_full_length) {
-  SupportRange child;
-  child.lo = ceil_half(parent.lo - (parity ? 5 : 3));
-  child.hi = floor_half(parent.hi + 3);
-  child.hi = std::max(child.hi, child.lo + 4);
-  child.lo = std::max(child.lo, 0);
-  child.hi = std::min(child.hi, child_full_length - 1);
-  if (child_full_length <= 0) child = SupportRange{0, -1};
-  return child;
+  if (child_full_length <= 0) return SupportRange{0, -1};
+  std::int64_t lo = ceil_half(std::int64_t{parent.lo} - (parity ? 5 : 3));
+  std::int64_t hi = floor_half(std::int64_t{parent.hi} + 3);
+  hi = std::max(hi, lo + 4);
+  lo = std::max<std::int64_t>(lo, 0);
+  hi = std::min<std::int64_t>(hi, child_full_length - 1);
+  return SupportRange{static_cast<int>(lo), static_cast<int>(hi)};
 }
 
 }  // namespace Orvex

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -316,6 +317,10 @@ TEST(CodeBlockDecoder, AllZeroCountsFailOnTheFirstCodeWord) {
 TEST(CodeBlockDecoder, EmptyOrOversizedBlocksAreFormatErrors) {
   const Bytes bytes = {0xFF, 0xA3, 0x00, 0x00};
   const _rectangle zero_wide = rect(4, 0, 3, 7), huge = rect(0, 0, 65535, 65535);
+  // 2^32 by 2^32 samples: a count that not even 64 bits hold.
+  _rectangle vast;
+  vast.x0 = vast.y0 = std::numeric_limits<std::int32_t>::min();
+  vast.x1 = vast.y1 = std::numeric_limits<std::int32_t>::max();
   for (Decoder d : kDecoders) {
     Indices out;
     EXPECT_THROW(d(default_table(), bytes, out, zero_wide, zero_wide, nullptr),
@@ -323,6 +328,49 @@ TEST(CodeBlockDecoder, EmptyOrOversizedBlocksAreFormatErrors) {
     Indices one(1);
     EXPECT_THROW(d(default_table(), bytes, one, huge, rect(0, 0, 0, 0), nullptr),
                  DataFormatException);
+    EXPECT_THROW(d(default_table(), bytes, one, vast, rect(0, 0, 0, 0), nullptr),
+                 DataFormatException);
+  }
+}
+
+// A 0xFF loaded inside a code word drops the byte after it, whatever that is; one loaded inside
+// extra bits before a marker is read again by the next load. The table-driven decoder hands
+// these to the plain walk, so both are checked against the values the rules give.
+TEST(CodeBlockDecoder, MarkerBytesInsideCodeWordsAndInsideExtraBits) {
+  struct MarkerCase {
+    const char* what;
+    test::TestCode code;
+    Bytes bytes;
+    Indices expected;
+    CodeBlockState state;
+  };
+  const MarkerCase cases[] = {
+      // "0" is 1 and "1" is -1. 0F gives four of each; the FF after it, loaded at the end of a
+      // code word, gives eight -1 and drops the D0; 55 alternates.
+      {"code word",
+       test::make_test_code({{181, 1}, {179, 1}}),
+       {0xFF, 0xA3, 0x0F, 0xFF, 0xD0, 0x55, 0x00, 0x00},
+       {1, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 1, -1, 1, -1, 1, -1},
+       {7, 0x00, 0, 24, 24}},
+      // "0" is 1, "10" is 101 (eight extra bits), "11" a run of one. 04: five 1, then 101 whose
+      // first extra bit is the last of the byte; the FF before D0 gives the other seven, 127 in
+      // all, and its last bit starts a code word that ends in the FF loaded once more (so the D0
+      // is dropped only then): two runs of one.
+      {"extra bits",
+       test::make_test_code({{181, 1}, {101, 2}, {1, 2}}),
+       {0xFF, 0xA3, 0x04, 0xFF, 0xD0, 0x00, 0x80, 0x00, 0x00},
+       {1, 1, 1, 1, 1, 127, 0, 0},
+       {5, 0xFF, 3, 8, 7}},
+  };
+  for (const MarkerCase& c : cases) {
+    const HuffmanTable t(c.code.bits, c.code.huffval);
+    const int n = static_cast<int>(c.expected.size());
+    for (Decoder d : kDecoders) {
+      const Decoded r = decode(d, t, c.bytes, rect(0, 0, n - 1, 0), rect(0, 0, n - 1, 0));
+      EXPECT_EQ(r.out, c.expected) << c.what;
+      ASSERT_TRUE(r.state) << c.what;
+      EXPECT_EQ(*r.state, c.state) << c.what;
+    }
   }
 }
 

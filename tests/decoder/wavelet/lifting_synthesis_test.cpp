@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -104,6 +105,10 @@ TEST(LiftingSynthesis, WindowNeedingSamplesOutsideTheInputsIsRejected) {
   // Output 8..11 needs low-pass samples from 3 on; offering only 4.. must fail, not read.
   const LiftingInput lo{low.data() + 4, 4, 9, 1}, hi{high.data(), 0, 9, 1};
   EXPECT_THROW(synthesize_1d(out.data(), 8, 11, lo, hi, 10, 10, scratch), Exception);
+  // Child lengths whose sum no int holds describe no signal.
+  EXPECT_THROW(
+      synthesize_1d(out.data(), 8, 11, lo, hi, std::numeric_limits<int>::max(), 10, scratch),
+      Exception);
 }
 
 TEST(LiftingSynthesis, RowWiseSynthesisEqualsColumnByColumn) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,6 +154,68 @@ TEST(SubbandTree, BadSupportsAndLevelsAreInvalidArguments) {
           << c.what;
     }
   }
+}
+
+TEST(SubbandTree, ExtremeLevelsAndSupportsAreRefusedWithoutOverflow) {
+  constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+  EXPECT_THROW(build_subband_tree(10, 10, 1, 2, region(0, 0, 1, 1), kLowest),
+               InvalidArgumentException);
+  // A support whose size no int holds is refused like any other outside the node.
+  for (const SupportRange columns : {SupportRange{kLowest, kHighest}, SupportRange{0, kHighest}})
+    EXPECT_THROW(Subband(10, 10, 1, 0, 0, SubbandSupport{columns, {0, 0}}, false, nullptr, 0, 0),
+                 InvalidArgumentException);
+}
+
+TEST(SubbandTree, DepthFactorsOfDeepTreesStayInRange) {
+  // Seventeen levels: the factor 4^16 of the sixteenth does not fit an int32 and is held at its
+  // largest value.
+  const auto root = build_subband_tree(1 << 17, 1, 1, 17, region(0, 0, 0, 0), 0);
+  std::int64_t expected = 1;
+  int depth = 0;
+  for (const Subband* node = root.get(); node; node = node->child(0, 0), expected *= 4, ++depth) {
+    EXPECT_EQ(node->depth_factor(),
+              std::min<std::int64_t>(expected, std::numeric_limits<std::int32_t>::max()))
+        << depth;
+    if (!node->has_children()) break;
+  }
+  EXPECT_EQ(depth, 17);
+}
+
+// The level of file subband index in a tree of nlev levels.
+int level_of(int index, int nlev) { return index == 0 ? nlev : nlev - (index - 1) / 3; }
+
+// At the right edge of a picture 2^31 - 1 samples wide the margins of the supports and of the
+// lifting lie beyond the int range. That edge must synthesise like the edge of a narrow picture
+// whose subbands hold the same samples there: the widths differ by a multiple of 2^nlev, so
+// every level has the same parity and each subband is the narrow one shifted.
+TEST(SubbandTree, RightEdgeOfTheWidestPictureEqualsThatOfANarrowOne) {
+  Orvex_DefaultCallbacks callbacks;
+  const int nlev = 2, H = 9, narrow = 39, columns = 12;
+  const int wide = std::numeric_limits<std::int32_t>::max();
+  const std::int64_t shift = std::int64_t{wide} - narrow;
+  ASSERT_EQ(shift % (1 << nlev), 0);
+  auto small =
+      build_subband_tree(narrow, H, 1, nlev, region(narrow - columns, 0, narrow - 1, H - 1), 0);
+  auto big = build_subband_tree(wide, H, 1, nlev, region(wide - columns, 0, wide - 1, H - 1), 0);
+  fill_leaves(*small, nlev);
+  big->for_each_leaf([&](Subband& leaf) {
+    const SubbandSupport& s = *leaf.support();
+    leaf.allocate_planes();
+    const std::int64_t dx = shift >> level_of(leaf.index(), nlev);
+    for (int y = s.y.lo; y <= s.y.hi; ++y)
+      for (int x = s.x.lo; x <= s.x.hi; ++x)
+        leaf.band(0)[(y - s.y.lo) * leaf.row_stride() + (x - s.x.lo)] =
+            sample_value(leaf.index(), static_cast<int>(x - dx), y);
+  });
+  synthesize(*small, &callbacks);
+  synthesize(*big, &callbacks);
+  ASSERT_EQ(big->width(), columns);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < columns; ++x)
+      ASSERT_EQ(big->band(0)[y * big->row_stride() + x],
+                small->band(0)[y * small->row_stride() + x])
+          << x << "," << y;
 }
 
 // A region at any level gives exactly the samples of the whole image at those positions.

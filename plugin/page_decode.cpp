@@ -1,0 +1,100 @@
+// The page decode: the whole picture at the chosen level as a bottom-up bitmap.
+#include <memory>
+#include <new>
+#include <span>
+
+#include "decoder/database/mrsid_navigator.h"
+#include "decoder/foundation/rectangle.h"
+#include "decoder/image/image_buffer.h"
+#include "decoder/image/image_buffer_info.h"
+#include "decoder/mrsid/mrsid_file.h"
+#include "plugin/device_independent_bitmap.h"
+#include "plugin/module_state.h"
+#include "plugin/mrsid_plugin_image.h"
+
+namespace {
+
+// The buffer's layout follows the band count, never the colour scheme alone:
+// rows of the grey 8-bit bitmap must not receive three samples a pixel.
+Orvex::ImageBufferInfo buffer_layout(bool grey) {
+  Orvex::ImageBufferInfo info;
+  info.set_organization(Orvex::BIP);
+  info.set_row_alignment(4);
+  if (grey) {
+    info.set_colorspace(Orvex::ColorSpace(Orvex::COLORSPACE_GRAYSCALE));
+  } else {
+    static constexpr std::int32_t kBlueGreenRed[3] = {2, 1, 0};
+    info.set_colorspace(Orvex::ColorSpace(Orvex::COLORSPACE_RGB));
+    info.set_samples_per_pixel(3);
+    info.set_band_map(std::span<const std::int32_t>(kBlueGreenRed));
+  }
+  return info;
+}
+
+// Owns a global memory block until it is handed to the host.
+class GlobalBlock {
+ public:
+  explicit GlobalBlock(SIZE_T bytes) : handle_(GlobalAlloc(GMEM_FIXED, bytes)) {}
+  GlobalBlock(const GlobalBlock&) = delete;
+  GlobalBlock& operator=(const GlobalBlock&) = delete;
+  ~GlobalBlock() {
+    if (handle_) GlobalFree(handle_);
+  }
+  HGLOBAL get() const { return handle_; }
+  HGLOBAL release() {
+    HGLOBAL handle = handle_;
+    handle_ = nullptr;
+    return handle;
+  }
+
+ private:
+  HGLOBAL handle_;
+};
+
+}  // namespace
+
+std::int32_t MrSIDPlugInImage::PageDecode(std::int32_t, PageBitmap* out) {
+  PlugInLockGuard lock;
+  out->bitmap = nullptr;
+  out->reserved_8 = 0;
+  try {
+    std::int32_t result = decode_into(out);
+    navigator_.reset();
+    return result;
+  } catch (...) {
+    navigator_.reset();
+    throw;
+  }
+}
+
+std::int32_t MrSIDPlugInImage::decode_into(PageBitmap* out) {
+  navigator_.reset();
+  navigator_ = std::make_unique<Orvex::MrSIDNavigator>(file_->image());
+  navigator_->set_level(level_);
+  // Exactly the whole picture at this level: placing a size around the centre
+  // carried down from the coarsest level would shift the view.
+  navigator_->set_region(Orvex::_rectangle(level_size_));
+
+  bool grey = file_->image()->num_bands() < 3;
+  if (grey) page_.samples_per_pixel = 1;
+  std::optional<BitmapLayout> layout = bitmap_layout(level_size_.width, level_size_.height, grey);
+  if (!layout) return IDP_ERROR_NOT_INITIALIZED_OR_NO_MEMORY;
+
+  GlobalBlock block(layout->block_size);
+  if (!block.get()) return IDP_ERROR_NOT_INITIALIZED_OR_NO_MEMORY;
+  auto* bits = static_cast<std::uint8_t*>(GlobalLock(block.get()));
+  write_bitmap_header(bits, *layout);
+
+  // Zeroed, so that padding bytes and pixels no strip covers reach the host
+  // as 0 rather than as old heap contents.
+  std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[layout->pixel_bytes]());
+  if (!scratch) return IDP_ERROR_NOT_INITIALIZED_OR_NO_MEMORY;
+  Orvex::ImageBuffer buffer(buffer_layout(grey), scratch.get());
+  buffer.set_background(file_->default_pixel());
+  navigator_->decode(buffer);
+
+  copy_rows_bottom_up(bits, *layout, scratch.get());
+  GlobalUnlock(block.get());
+  out->bitmap = block.release();
+  return IDP_OK;
+}

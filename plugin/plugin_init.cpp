@@ -1,0 +1,111 @@
+// IDP_Init's work: records, registry key, MaxResolution and staging path.
+#include "plugin/plugin_init.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/win32_error_codes.h"
+#include "platform/win32_files.h"
+#include "platform/win32_registry.h"
+#include "plugin/module_state.h"
+#include "plugin/plugin_resources.h"
+
+namespace {
+
+constexpr const char* kFormatDescription = "Orvex MrSID File";
+constexpr const char* kFormatExtension = "SID";
+constexpr std::int32_t kFormatHostFlags = 14135255;  // 0x00D7AFD7
+constexpr std::int32_t kPlugInHostConstant = 100;
+
+void fill_format_info(FormatInfo& info) {
+  info = FormatInfo{};
+  info.format_tag = kSidFormatTag;
+  std::snprintf(info.description, sizeof info.description, "%s", kFormatDescription);
+  std::snprintf(info.extension, sizeof info.extension, "%s", kFormatExtension);
+  info.extension_text = kFormatExtension;
+  // Exactly the four bytes of the field: three letters and the NUL.
+  std::memcpy(info.short_name, "SID", sizeof info.short_name);
+  info.host_flags = kFormatHostFlags;
+}
+
+void fill_plugin_info(PlugInInfo& info, FormatInfo* format, HINSTANCE instance) {
+  info = PlugInInfo{};
+  info.host_constant = kPlugInHostConstant;
+  LoadStringA(instance, kDescriptionStringId, info.description, sizeof info.description);
+  info.format_count = 1;
+  info.formats = format;
+}
+
+// A name must end inside its field of the host's record; one that fills the
+// field has no NUL there and is refused rather than read beyond the record.
+bool bounded_name(const char (&field)[40], std::string* name) {
+  const void* end = std::memchr(field, '\0', sizeof field);
+  if (end == nullptr) return false;
+  *name = field;
+  return true;
+}
+
+// The key "Software\<name 1>\<name 2>\PlugIns\SID", or empty when the names
+// are missing or the path would not fit its 256-byte buffer (a cut path
+// could name another program's key).
+void build_registry_key(const HostInitInfo* host, char (&key)[kRegistryKeyCapacity]) {
+  key[0] = '\0';
+  std::string first, second;
+  if (host == nullptr || !bounded_name(host->registry_name_1, &first) ||
+      !bounded_name(host->registry_name_2, &second)) {
+    return;
+  }
+  std::string path = "Software\\" + first + "\\" + second + "\\PlugIns\\SID";
+  if (path.size() >= sizeof key) return;
+  std::memcpy(key, path.c_str(), path.size() + 1);
+}
+
+// Keeps the current index unless the value holds exactly four bytes that name
+// a row of the table; the value's type plays no part.
+void read_max_resolution(const char* key_path, std::int32_t* index) {
+  if (key_path[0] == '\0') return;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  std::uint8_t bytes[4] = {};
+  DWORD size = sizeof bytes;
+  LONG status = RegQueryValueExA(key, kMaxResolutionValueName, nullptr, nullptr, bytes, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || size != sizeof bytes) return;
+  std::int32_t value = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+  if (valid_max_resolution_index(value)) *index = value;
+}
+
+// The temporary folder and the staging path inside it; both empty when the
+// folder is unusable or the path would not fit MAX_PATH.
+void compute_staging_path(char (&path)[MAX_PATH], std::string* folder) {
+  path[0] = '\0';
+  folder->clear();
+  char buffer[MAX_PATH] = {};
+  DWORD length = GetTempPathA(sizeof buffer, buffer);
+  if (length == 0 || length >= sizeof buffer) return;
+  std::string staging = std::string(buffer) + kStagingFileName;
+  if (staging.size() >= sizeof path) return;
+  std::memcpy(path, staging.c_str(), staging.size() + 1);
+  *folder = buffer;
+}
+
+}  // namespace
+
+void initialize_plugin(const HostInitInfo* host) {
+  ModuleState& state = module_state();
+  // Init takes the lock too, so that it never rewrites what an open on
+  // another thread is reading.
+  PlugInLockGuard lock;
+  fill_format_info(state.format_info);
+  fill_plugin_info(state.plugin_info, &state.format_info, state.instance);
+  build_registry_key(host, state.registry_key);
+  state.initialized = true;
+  read_max_resolution(state.registry_key, &state.max_resolution_index);
+  std::string folder;
+  compute_staging_path(state.staging_path, &folder);
+  state.staging.set_folder(folder);
+  state.help_instance = state.instance;
+}

@@ -1,0 +1,355 @@
+// Opening images through the loaded module: sources, staging, level choice, information.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "encoder/container_writer.h"
+#include "platform/win32_files.h"
+#include "tests/plugin/loaded_plugin.h"
+#include "tests/support/container_fixture.h"
+#include "tests/support/user_folders.h"
+
+namespace {
+
+using PluginTest::FileSourceRecord;
+using PluginTest::LoadedPlugIn;
+using PluginTest::StreamSourceRecord;
+
+// A container with a valid header and index; its coded bytes are not a
+// picture, which opening never looks at.
+std::vector<std::uint8_t> container(std::int32_t width, std::int32_t height, std::int32_t nlev,
+                                    std::int32_t bands = 3) {
+  return Orvex::write_container(
+      ContainerFixture::tiled_container(width, height, nlev, bands, 1 << 16, 1 << 16));
+}
+
+class PluginOpen : public ::testing::Test {
+ protected:
+  void init() {
+    HostInitInfo host = PluginTest::host_record();
+    ASSERT_EQ(plugin_->Init(&host), 0);
+  }
+  std::string temp_folder() const {
+    char buffer[MAX_PATH] = {};
+    DWORD length = GetTempPathA(sizeof buffer, buffer);
+    return std::string(buffer, length);
+  }
+  std::string staging_file(const char* name = "sid_temp.tem") const { return temp_folder() + name; }
+  std::vector<std::string> staging_folder_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_folder()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Opens and reports the information; the image stays open in image_.
+  std::int32_t open(const ImageSource* source) {
+    close();
+    return plugin_->OpenImage(source, &image_);
+  }
+  ImageInfo info() {
+    ImageInfo out{};
+    EXPECT_EQ(plugin_->GetImageInfo(image_, &out), 0);
+    return out;
+  }
+  void close() {
+    if (image_) plugin_->CloseImage(image_);
+    image_ = nullptr;
+  }
+  void TearDown() override { close(); }
+
+  UserFolders::ScopedUserFolders folders_;
+  std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
+  PlugInImage* image_ = nullptr;
+};
+
+struct LevelCase {
+  const char* what;
+  std::int32_t width, height, nlev, max_resolution_index;
+  std::int32_t expected_width, expected_height;
+};
+
+class PluginLevelChoice : public PluginOpen, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(PluginLevelChoice, TheHostSeesTheChosenLevel) {
+  const LevelCase& c = GetParam();
+  if (c.max_resolution_index != 1) PluginTest::store_max_resolution_index(c.max_resolution_index);
+  init();
+  ContainerFixture::ScratchFile file(container(c.width, c.height, c.nlev));
+  FileSourceRecord source(file.path());
+  ASSERT_EQ(open(source.get()), 0);
+  ImageInfo image = info();
+  EXPECT_EQ(image.width, c.expected_width);
+  EXPECT_EQ(image.height, c.expected_height);
+  EXPECT_EQ(image.reserved_0, 0);
+  EXPECT_EQ(image.format_tag, 0x00444953u);
+  EXPECT_EQ(image.bits_per_sample, 8);
+  EXPECT_EQ(image.samples_per_pixel, 3);
+  EXPECT_EQ(image.page_count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PluginLevelChoice,
+    ::testing::Values(
+        // 188 x 125 twice, 375 x 250, then 750 x 500 reaches 512: level 3.
+        LevelCase{"finest level below the limit", 3000, 2000, 4, 1, 375, 250},
+        // Level 1 (300 x 300) is below, so full resolution is taken unseen.
+        LevelCase{"full resolution past level 1", 600, 600, 3, 1, 600, 600},
+        // Even the coarsest level (3125 x 3125) reaches 256: the coarsest.
+        LevelCase{"coarsest level reaching the limit", 100000, 100000, 5, 0, 3125, 3125},
+        // 512 x 50 at level 2 reaches 512 in its width alone.
+        LevelCase{"one dimension reaching the limit", 2048, 200, 3, 1, 256, 25},
+        LevelCase{"the largest limit", 3000, 2000, 4, 4, 3000, 2000},
+        // Level 2 of 1001 is 250 (250.25 rounded), below 256; level 1 is 501.
+        LevelCase{"sizes round half up", 1001, 1001, 2, 0, 250, 250}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST_F(PluginOpen, MaxResolutionFromTheRegistryIsCheckedBeforeUse) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t type;
+    std::int32_t expected_width;  // 3000 x 2000 with four levels
+  };
+  const Case cases[] = {
+      {"index 2", {2, 0, 0, 0}, 3, 750},
+      {"type plays no part", {0, 0, 0, 0}, 4, 188},
+      {"index 5 is past the table", {5, 0, 0, 0}, 3, 375},
+      {"index -1", {0xFF, 0xFF, 0xFF, 0xFF}, 3, 375},
+      {"a value shorter than four bytes", {4, 0}, 3, 375},
+      {"a value longer than four bytes", {4, 0, 0, 0, 0}, 3, 375},
+  };
+  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  FileSourceRecord source(file.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    close();
+    plugin_.reset();  // a fresh module starts at index 1
+    plugin_ = std::make_unique<LoadedPlugIn>();
+    PluginTest::store_max_resolution(c.bytes, c.type);
+    init();
+    ASSERT_EQ(open(source.get()), 0);
+    EXPECT_EQ(info().width, c.expected_width);
+  }
+}
+
+// The key is built from the host's names; a name that fills its field has no
+// end there, and is not read past the field into whatever follows.
+TEST_F(PluginOpen, RegistryNamesMustEndInsideTheirFields) {
+  PluginTest::store_max_resolution_index(4);
+  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  FileSourceRecord source(file.path());
+  struct Case {
+    const char* what;
+    HostInitInfo host;
+    std::int32_t expected_width;
+  };
+  HostInitInfo unterminated = PluginTest::host_record();
+  std::memset(unterminated.registry_name_2, 'V', sizeof unterminated.registry_name_2);
+  const Case cases[] = {
+      {"the test key", PluginTest::host_record(), 3000},
+      {"another program's key", PluginTest::host_record("Orvex Tests", "Other"), 375},
+      {"a name without its NUL", unterminated, 375},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    close();
+    plugin_.reset();
+    plugin_ = std::make_unique<LoadedPlugIn>();
+    HostInitInfo host = c.host;
+    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(open(source.get()), 0);
+    EXPECT_EQ(info().width, c.expected_width);
+  }
+  // Without a host record the plug-in still initialises, at the default limit.
+  close();
+  plugin_.reset();
+  plugin_ = std::make_unique<LoadedPlugIn>();
+  ASSERT_EQ(plugin_->Init(nullptr), 0);
+  ASSERT_EQ(open(source.get()), 0);
+  EXPECT_EQ(info().width, 375);
+}
+
+TEST_F(PluginOpen, SourcesThatAreNoMrSIDImageAnswerMinusSix) {
+  init();
+  std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};
+  ContainerFixture::ScratchFile not_mrsid(gif);
+  std::vector<std::uint8_t> damaged = {'m', 's', 'i', 'd', 9, 9, 9, 9, 9, 9, 9, 9};
+  ContainerFixture::ScratchFile bad_header(damaged);
+
+  FileSourceRecord gif_file(not_mrsid.path());
+  image_ = reinterpret_cast<PlugInImage*>(0x1234);
+  EXPECT_EQ(plugin_->OpenImage(gif_file.get(), &image_), -6);
+  EXPECT_EQ(image_, nullptr);
+  FileSourceRecord damaged_file(bad_header.path());
+  EXPECT_EQ(open(damaged_file.get()), -6);
+  // The buffer says MrSID, the path names nothing.
+  ImageSource missing = *damaged_file.get();
+  missing.name = "/no/such/file.sid";
+  EXPECT_EQ(open(&missing), -6);
+  ImageSource nameless = *damaged_file.get();
+  nameless.name = nullptr;
+  EXPECT_EQ(open(&nameless), -6);
+
+  StreamSourceRecord gif_stream("gif stream", gif);
+  EXPECT_EQ(open(gif_stream.get()), -6);
+  StreamSourceRecord damaged_stream("damaged stream", damaged);
+  EXPECT_EQ(open(damaged_stream.get()), -6);
+  StreamSourceRecord tiny("tiny", {'m', 's', 'i'});
+  EXPECT_EQ(open(tiny.get()), -6);
+  EXPECT_EQ(tiny.calls(), 0);  // fewer bytes than the magic are not even read
+  EXPECT_EQ(open(nullptr), -6);
+}
+
+TEST_F(PluginOpen, AStreamIsStagedExactlyAndOnlyOncePerName) {
+  init();
+  init();  // the staging path is computed afresh, not appended to
+  std::vector<std::uint8_t> bytes = container(3000, 2000, 4);
+  StreamSourceRecord first("picture.sid", bytes, 1000);
+  ASSERT_EQ(open(first.get()), 0);
+  EXPECT_GT(first.calls(), 0);
+  EXPECT_EQ(info().width, 375);
+  EXPECT_EQ(PluginTest::read_bytes(staging_file()), bytes);
+  EXPECT_EQ(staging_folder_entries(), std::vector<std::string>{"sid_temp.tem"});
+
+  // The same name again: neither read nor checked, even with other bytes.
+  StreamSourceRecord again("picture.sid", std::vector<std::uint8_t>(bytes.size(), 0), 1000);
+  ASSERT_EQ(open(again.get()), 0);
+  EXPECT_EQ(again.calls(), 0);
+  EXPECT_EQ(info().width, 375);
+}
+
+TEST_F(PluginOpen, AFailingOrLyingCallbackStagesNothing) {
+  init();
+  std::vector<std::uint8_t> bytes = container(3000, 2000, 4);
+  StreamSourceRecord failing("broken.sid", bytes, 100);
+  failing.fail_after(500);
+  EXPECT_EQ(open(failing.get()), -6);
+  EXPECT_GT(failing.calls(), 0);
+  StreamSourceRecord lying("lying.sid", bytes);
+  lying.lie();
+  EXPECT_EQ(open(lying.get()), -6);
+  EXPECT_TRUE(staging_folder_entries().empty());
+
+  // The staged name is unchanged by a rejected stream.
+  StreamSourceRecord good("good.sid", bytes);
+  ASSERT_EQ(open(good.get()), 0);
+  StreamSourceRecord rejected("other.sid", {'G', 'I', 'F', '8', '9'});
+  EXPECT_EQ(open(rejected.get()), -6);
+  StreamSourceRecord good_again("good.sid", bytes);
+  ASSERT_EQ(open(good_again.get()), 0);
+  EXPECT_EQ(good_again.calls(), 0);
+}
+
+TEST_F(PluginOpen, AnOpenImageKeepsItsStagedBytes) {
+  init();
+  std::vector<std::uint8_t> large = container(3000, 2000, 4);
+  std::vector<std::uint8_t> small = container(600, 600, 3);
+  ASSERT_GT(large.size(), small.size());
+
+  StreamSourceRecord a("a.sid", large);
+  PlugInImage* image_a = nullptr;
+  ASSERT_EQ(plugin_->OpenImage(a.get(), &image_a), 0);
+  StreamSourceRecord b("b.sid", small);
+  PlugInImage* image_b = nullptr;
+  ASSERT_EQ(plugin_->OpenImage(b.get(), &image_b), 0);
+  EXPECT_EQ(PluginTest::read_bytes(staging_file()), large);
+  EXPECT_EQ(PluginTest::read_bytes(staging_file("sid_temp-2.tem")), small);
+
+  // Once a's image is closed its file takes the next stream, cut to its size.
+  plugin_->CloseImage(image_a);
+  StreamSourceRecord c("c.sid", small);
+  PlugInImage* image_c = nullptr;
+  ASSERT_EQ(plugin_->OpenImage(c.get(), &image_c), 0);
+  EXPECT_EQ(PluginTest::read_bytes(staging_file()), small);
+  EXPECT_EQ(staging_folder_entries().size(), 2u);
+  ImageInfo out{};
+  EXPECT_EQ(plugin_->GetImageInfo(image_b, &out), 0);
+  EXPECT_EQ(out.width, 600);
+  plugin_->CloseImage(image_b);
+  plugin_->CloseImage(image_c);
+}
+
+TEST(PluginUnload, UnloadingRemovesEveryStagingFile) {
+  EXPECT_TRUE(PluginTest::in_child_process([] {
+    UserFolders::ScopedUserFolders folders;
+    LoadedPlugIn plugin;
+    HostInitInfo host = PluginTest::host_record();
+    ASSERT_EQ(plugin.Init(&host), 0);
+    StreamSourceRecord a("a.sid", container(600, 600, 3));
+    StreamSourceRecord b("b.sid", container(600, 600, 3));
+    PlugInImage* image_a = nullptr;
+    PlugInImage* image_b = nullptr;
+    ASSERT_EQ(plugin.OpenImage(a.get(), &image_a), 0);
+    ASSERT_EQ(plugin.OpenImage(b.get(), &image_b), 0);
+    plugin.CloseImage(image_b);
+    char buffer[MAX_PATH] = {};
+    std::string folder(buffer, GetTempPathA(sizeof buffer, buffer));
+    EXPECT_TRUE(UserFolders::file_exists(folder + "sid_temp.tem"));
+    EXPECT_TRUE(UserFolders::file_exists(folder + "sid_temp-2.tem"));
+    // An image left open does not keep its file.
+    EXPECT_TRUE(plugin.unload());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }));
+}
+
+TEST_F(PluginOpen, NamesLongerThanTheirBuffersAreRefused) {
+  init();
+  std::vector<std::uint8_t> bytes = container(600, 600, 3);
+  StreamSourceRecord fits(std::string(259, 'n'), bytes);
+  EXPECT_EQ(open(fits.get()), 0);
+  StreamSourceRecord too_long(std::string(260, 'n'), bytes);
+  EXPECT_EQ(open(too_long.get()), -6);
+  EXPECT_EQ(too_long.calls(), 0);
+  StreamSourceRecord empty("", bytes);
+  EXPECT_EQ(open(empty.get()), -6);
+}
+
+TEST_F(PluginOpen, AStagingFolderTooDeepForItsBufferRefusesStreams) {
+  std::string deep = folders_.tmpdir();
+  while (deep.size() < MAX_PATH) deep += "/deeper";
+  std::filesystem::create_directories(deep);
+  ::setenv("TMPDIR", deep.c_str(), 1);
+  init();
+  StreamSourceRecord stream("deep.sid", container(600, 600, 3));
+  EXPECT_EQ(open(stream.get()), -6);
+  // File sources need no staging.
+  ContainerFixture::ScratchFile file(container(600, 600, 3));
+  FileSourceRecord source(file.path());
+  EXPECT_EQ(open(source.get()), 0);
+}
+
+TEST_F(PluginOpen, PageInfoHasOnePage) {
+  init();
+  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  FileSourceRecord source(file.path());
+  ASSERT_EQ(open(source.get()), 0);
+  PageInfo page;
+  std::memset(&page, 0x55, sizeof page);
+  EXPECT_EQ(plugin_->GetPageInfo(image_, 1, &page), -9);
+  EXPECT_EQ(page.width, 0x55555555);  // nothing written
+  EXPECT_EQ(plugin_->GetPageInfo(image_, 0, &page), 0);
+  EXPECT_EQ(page.reserved_0, 0);
+  EXPECT_EQ(page.width, 375);
+  EXPECT_EQ(page.height, 250);
+  EXPECT_EQ(page.bits_per_sample, 8);
+  EXPECT_EQ(page.samples_per_pixel, 3);
+  for (std::uint8_t byte : page.reserved) EXPECT_EQ(byte, 0);
+  EXPECT_EQ(plugin_->PageDecodeStart(image_, 0, 0), -4);
+  EXPECT_EQ(plugin_->PageDecodeStep(image_, 0), 0);
+  EXPECT_EQ(plugin_->PageDecodeStop(image_), 0);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Writes the plug-in's packed device-independent bitmap as a .bmp file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct DibSummary {
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t bit_count;
+  std::size_t row_size;
+  std::size_t palette_size;
+  std::size_t size;  // header, palette and rows
+};
+
+// Checks the header against the block's size; throws std::runtime_error for a
+// block that does not hold the bitmap its header describes.
+DibSummary summarize_dib(const std::uint8_t* block, std::size_t block_size);
+
+// The file header, then the block unchanged. Throws std::runtime_error.
+void write_bmp_file(const std::string& path, const std::uint8_t* block, const DibSummary& dib);
