@@ -2,8 +2,10 @@
 // corpus and the regression inputs run as ordinary tests.
 //
 // Usage: <target> PATH... (files, or folders whose files are replayed in name order).
-// Inputs found under a folder named "regressions" once broke a target: each must
-// now be refused (a library exception or the target's size cap), never accepted.
+// Inputs found under a folder named "regressions" once broke a target. Each has
+// a pinned outcome: refused (a library exception or the target's size cap),
+// or, when its name begins with "accepted-", decoded (inputs that were valid
+// but once crashed or broke one of the target's checks).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,10 @@ std::vector<fs::path> inputs_under(const fs::path& path) {
     files.push_back(path);
   }
   return files;
+}
+
+bool must_be_accepted(const fs::path& path) {
+  return path.filename().string().rfind("accepted-", 0) == 0;
 }
 
 bool is_regression_input(const fs::path& path) {
@@ -72,10 +78,11 @@ int main(int argc, char** argv) {
       orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kAccepted;
       LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
       ++replayed;
-      if (orvex_fuzz::last_outcome != orvex_fuzz::Outcome::kAccepted) {
-        ++refused;
-      } else if (is_regression_input(input)) {
-        std::fprintf(stderr, "%s: a must-fail input was accepted\n", input.c_str());
+      const bool accepted = orvex_fuzz::last_outcome == orvex_fuzz::Outcome::kAccepted;
+      if (!accepted) ++refused;
+      if (is_regression_input(input) && accepted != must_be_accepted(input)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(),
+                     accepted ? "a must-fail input was accepted" : "a valid input was refused");
         ++failures;
       }
     }

@@ -1,6 +1,7 @@
 // Strip-by-strip decoding of a region of a MrSID image at one level.
 #include "decoder/database/mrsid_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "decoder/database/db_info.h"
@@ -8,8 +9,11 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/image/color_space.h"
 #include "decoder/image/dynamic_range.h"
 #include "decoder/image/image_buffer.h"
+#include "decoder/image/organization.h"
+#include "decoder/image/sample_type.h"
 #include "decoder/mrsid/metadata_reader.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "decoder/wavelet/leaf_decoder.h"
@@ -21,22 +25,20 @@ using Orvex::_rectangle;
 
 namespace {
 
-constexpr std::int32_t kRGB = 0;
-constexpr std::int32_t kCMYK = 2;
-constexpr std::int32_t kYIQ = 10;
-constexpr std::int32_t kYIQK = 11;
-constexpr std::int32_t kBandSequential = 2;
-constexpr std::uint32_t kFloatSamples = 10;
-
 constexpr const char* kTooFewBandsText =
     "Error: the image's colour scheme needs more bands than the image holds.";
 constexpr const char* kStripTooLargeText = "Error: a decoded strip is too large to deliver.";
 
+// Floats packed for one hand-over to the buffer: a block that stays in the cache.
+constexpr std::int64_t kPackedBlockFloats = 64 * 1024;
+
 // RGB and CMYK pictures are coded in YIQ and YIQK; the buffer's transformer
 // converts back to what the caller asked for.
 Orvex::ColorSpace delivered_colorspace(const Orvex::ColorSpace& scheme) {
-  if (scheme.code() == kRGB) return Orvex::ColorSpace(kYIQ, 3);
-  if (scheme.code() == kCMYK) return Orvex::ColorSpace(kYIQK, 4);
+  if (scheme.code() == Orvex::COLORSPACE_RGB) return Orvex::ColorSpace(Orvex::COLORSPACE_YIQ, 3);
+  if (scheme.code() == Orvex::COLORSPACE_CMYK) {
+    return Orvex::ColorSpace(Orvex::COLORSPACE_YIQK, 4);
+  }
   return scheme;
 }
 
@@ -58,11 +60,6 @@ _rectangle clipped(_rectangle rect, const _rectangle& to) {
   return rect;
 }
 
-std::int32_t halve_rounding_up(std::int32_t value, std::int32_t times) {
-  for (std::int32_t i = 0; i < times && value > 1; ++i) value = value / 2 + value % 2;
-  return value;
-}
-
 }  // namespace
 
 MrSIDDecoder::MrSIDDecoder(const Orvex::CountedPointer<Orvex::MrSIDImage>& image) : image_(image) {
@@ -71,8 +68,8 @@ MrSIDDecoder::MrSIDDecoder(const Orvex::CountedPointer<Orvex::MrSIDImage>& image
   output_layout_.set_colorspace(delivered_colorspace(scheme));
   output_layout_.set_samples_per_pixel(output_layout_.nbands());
   output_layout_.set_bits_per_sample(bits_per_sample_of(picture));
-  output_layout_.set_organization(kBandSequential);
-  output_layout_.set_sample_type(kFloatSamples);
+  output_layout_.set_organization(Orvex::BSQ);
+  output_layout_.set_sample_type(Orvex::SAMPLE_FLOAT);
   can_reduce_ = true;
   can_magnify_ = true;
 }
@@ -113,8 +110,8 @@ void MrSIDDecoder::compute_support() {
     width <<= -level_;
     height <<= -level_;
   } else {
-    width = halve_rounding_up(static_cast<std::int32_t>(width), level_);
-    height = halve_rounding_up(static_cast<std::int32_t>(height), level_);
+    width = Orvex::side_at_level(static_cast<std::int32_t>(width), level_);
+    height = Orvex::side_at_level(static_cast<std::int32_t>(height), level_);
   }
   if (region_.width() < 0 || region_.height() < 0 || width < 0 || height < 0) {
     throw Orvex::GeometryException(Orvex::kInvalidRectangleText);
@@ -220,29 +217,39 @@ void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset) {
   const std::int64_t height = root.height();
   if (width < 0 || height < 0) throw Orvex::GeometryException(Orvex::kNegativeDimensionText);
   const std::int32_t bands = output_layout_.nbands();
-  const std::int64_t plane_size = width * height;
-  if (plane_size * bands > INT32_MAX || width * 4 > INT32_MAX) {
-    throw Orvex::Exception(kStripTooLargeText);
-  }
-  packed_planes_.resize(static_cast<std::size_t>(plane_size * bands));
-  std::vector<std::int32_t> band_offsets(static_cast<std::size_t>(bands));
+  if (width * bands * 4 > INT32_MAX) throw Orvex::Exception(kStripTooLargeText);
   for (std::int32_t b = 0; b < bands; ++b) {
-    float* plane = packed_planes_.data() + plane_size * b;
-    const float* source = root.band(b);
-    for (std::int64_t y = 0; y < height; ++y) {
-      const float* row = source + y * root.row_stride();
-      float* out = plane + y * width;
-      if (root.column_stride() == 1) {
-        std::memcpy(out, row, static_cast<std::size_t>(width) * sizeof(float));
-      } else {
-        for (std::int64_t x = 0; x < width; ++x) out[x] = row[x * root.column_stride()];
-      }
-    }
-    band_offsets[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(plane_size * b);
+    if (!root.band(b)) throw Orvex::NullPointerException();
   }
-  output_layout_.set_band_map(band_offsets.data());
-  buffer.write(packed_planes_.data(),
-               Orvex::_dimension<std::int32_t>(static_cast<std::int32_t>(width),
-                                               static_cast<std::int32_t>(height)),
-               static_cast<std::int32_t>(width * 4), output_layout_, offset);
+  // The planes go over in blocks of rows packed one band after the other, so
+  // that the band offsets are distances inside one block and the block stays
+  // in the cache between packing and conversion.
+  const std::int64_t rows_per_block =
+      std::clamp<std::int64_t>(kPackedBlockFloats / std::max<std::int64_t>(width * bands, 1), 1,
+                               std::max<std::int64_t>(height, 1));
+  packed_planes_.resize(static_cast<std::size_t>(rows_per_block * width * bands));
+  std::vector<std::int32_t> band_offsets(static_cast<std::size_t>(bands));
+  for (std::int64_t y0 = 0; y0 < height; y0 += rows_per_block) {
+    const std::int64_t rows = std::min(rows_per_block, height - y0);
+    for (std::int32_t b = 0; b < bands; ++b) {
+      float* plane = packed_planes_.data() + rows * width * b;
+      const float* source = root.band(b) + y0 * root.row_stride();
+      for (std::int64_t y = 0; y < rows; ++y) {
+        const float* row = source + y * root.row_stride();
+        float* out = plane + y * width;
+        if (root.column_stride() == 1) {
+          std::memcpy(out, row, static_cast<std::size_t>(width) * sizeof(float));
+        } else {
+          for (std::int64_t x = 0; x < width; ++x) out[x] = row[x * root.column_stride()];
+        }
+      }
+      band_offsets[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(rows * width * b);
+    }
+    output_layout_.set_band_map(band_offsets.data());
+    buffer.write(packed_planes_.data(),
+                 Orvex::_dimension<std::int32_t>(static_cast<std::int32_t>(width),
+                                                 static_cast<std::int32_t>(rows)),
+                 static_cast<std::int32_t>(width * 4), output_layout_,
+                 _point(offset.x, offset.y + static_cast<std::int32_t>(y0), 0));
+  }
 }

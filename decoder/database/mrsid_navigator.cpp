@@ -38,18 +38,13 @@ _rectangle view_at(std::int64_t x0, std::int64_t y0, std::int64_t width, std::in
                     static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y1), 0);
 }
 
-std::int32_t halve_rounding_up(std::int32_t value, std::int32_t times) {
-  for (std::int32_t i = 0; i < times; ++i) value = value / 2 + value % 2;
-  return value;
-}
-
 }  // namespace
 
 MrSIDNavigator::MrSIDNavigator(const CountedPointer<MrSIDImage>& image) : image_(image) {
   const MrSIDImage& picture = this->image();
   level_ = picture.nlev();
-  const std::int32_t width = halve_rounding_up(picture.width(), level_);
-  const std::int32_t height = halve_rounding_up(picture.height(), level_);
+  const std::int32_t width = side_at_level(picture.width(), level_);
+  const std::int32_t height = side_at_level(picture.height(), level_);
   region_ = _rectangle(0, 0, 0, width - 1, height - 1, 0);
   own_callbacks_.adopt(new Orvex_DefaultCallbacks());
   callbacks_ = own_callbacks_;

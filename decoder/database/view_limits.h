@@ -32,6 +32,13 @@ inline std::int32_t finest_magnified_level(std::int64_t width, std::int64_t heig
   return level;
 }
 
+// A side of the picture at level >= 0: halved level times, each time rounding
+// up ((v + 1) / 2), so that no pixel of the full picture is left out.
+inline std::int32_t side_at_level(std::int32_t side, std::int32_t level) {
+  for (std::int32_t i = 0; i < level && side > 1; ++i) side = side / 2 + side % 2;
+  return side;
+}
+
 inline bool within_view_limits(std::int64_t value) {
   return value >= -kViewCoordinateLimit && value <= kViewCoordinateLimit;
 }

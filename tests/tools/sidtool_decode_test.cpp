@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "decoder/mrsid/mrsid_file.h"
+#include "encoder/encoder_metadata.h"
 #include "tests/support/decode_fixture.h"
 #include "tests/tools/sidtool_process.h"
 #include "tools/imageio/image_file.h"
@@ -144,7 +145,7 @@ TEST_F(SidtoolTest, ImageFilesHoldTheDecodedPixels) {
 TEST_F(SidtoolTest, RegionsDecodeTheirPartOfTheLevel) {
   const struct {
     int x, y, w, h;
-  } regions[] = {{10, 20, 64, 33}, {-5, -7, 30, 20}, {140, 90, 40, 40}};
+  } regions[] = {{10, 20, 64, 33}, {-5, -7, 30, 20}, {140, 90, 40, 40}, {-3, -2, 60, 300}};
   for (const auto& r : regions) {
     const std::string path = output("region.ppm");
     const std::string region = std::to_string(r.x) + "," + std::to_string(r.y) + "," +
@@ -155,6 +156,31 @@ TEST_F(SidtoolTest, RegionsDecodeTheirPartOfTheLevel) {
         colour_->sid.image(), 0, Orvex::_rectangle(r.x, r.y, 0, r.x + r.w - 1, r.y + r.h - 1, 0),
         false);
     EXPECT_EQ(Orvex::ImageIO::read_image(path).pixels, file_order_pixels(decoded)) << region;
+  }
+}
+
+TEST(SidtoolBackgroundTest, PixelsOutsideThePictureTakeTheDefaultPixel) {
+  DecodeFixture::EncodeSettings settings;
+  settings.metadata_block = Orvex::make_metadata_block(
+      true, {{"IMAGE::DEFAULT_DATA_VALUE",
+              {Orvex::MetadataValue::of_uchar(10), Orvex::MetadataValue::of_uchar(200),
+               Orvex::MetadataValue::of_uchar(30)}}});
+  const auto file = DecodeFixture::encode_picture(
+      DecodeFixture::synthetic_picture(40, 150, PixelModel::kRgb, 4), settings);
+  const std::string out = file->folder() + "/background.ppm";
+  // 20 columns on each side and rows beyond the bottom, over two strips.
+  const auto result = run({"decode", file->path(), "-o", out, "--region", "-20,0,80,200"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(out);
+  ASSERT_EQ(image.width, 80);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (x >= 20 && x < 60 && y < 150) continue;
+      const std::uint8_t* pixel = image.row(y) + 3 * x;
+      ASSERT_EQ(pixel[0], 10) << x << "," << y;
+      ASSERT_EQ(pixel[1], 200) << x << "," << y;
+      ASSERT_EQ(pixel[2], 30) << x << "," << y;
+    }
   }
 }
 

@@ -9,6 +9,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "decoder/color/transformer_registry.h"
 #include "decoder/database/mrsid_navigator.h"
 #include "decoder/foundation/exception.h"
@@ -73,9 +77,19 @@ void check_level(const DecodeOptions& options, MrSIDNavigator& navigator, MrSIDI
   }
 }
 
+// A view inside the picture gets every pixel of every strip decoded; only one
+// that reaches beyond it, on an image without a default pixel, leaves pixels
+// that a strip must not inherit from the one before.
+bool strips_need_clearing(const _rectangle& view, MrSIDImage& image, std::int32_t level) {
+  if (image.has_default_pixel()) return false;
+  const _dimension<std::int32_t> size = image.size_at_level(level);
+  return view.x0 < 0 || view.y0 < 0 || view.x1 >= size.width || view.y1 >= size.height;
+}
+
 void decode_streaming(MrSIDNavigator& navigator, const ImageBufferInfo& layout,
-                      const Pixel& background, StripFileWriter& writer, std::int32_t width) {
-  StreamingImageBuffer buffer(layout, width, kStripRows, writer);
+                      const Pixel& background, StripFileWriter& writer, std::int32_t width,
+                      bool clear_strips) {
+  StreamingImageBuffer buffer(layout, width, kStripRows, writer, clear_strips);
   buffer.set_background(background);
   navigator.decode(buffer);
 }
@@ -114,9 +128,21 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output
   if (options.whole_buffer) {
     decode_whole(navigator, layout, image->default_pixel(), *writer, width, height);
   } else {
-    decode_streaming(navigator, layout, image->default_pixel(), *writer, width);
+    decode_streaming(navigator, layout, image->default_pixel(), *writer, width,
+                     strips_need_clearing(view, *image, options.level));
   }
   writer->finish();
+}
+
+// The decoder allocates and frees strip-sized planes for every strip. By
+// default glibc gives large blocks back to the system at once and faults them
+// in zeroed again for the next strip, which costs about a third of a decode;
+// keeping freed memory in the process avoids that.
+void keep_freed_memory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, sizeof(void*) == 8 ? 32 << 20 : 512 << 10);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
 
 void remove_unfinished(const std::string& path) {
@@ -147,6 +173,7 @@ int run_decode(const std::vector<std::string>& args) {
   }
 
   install_stop_handler();
+  keep_freed_memory();
   ProgressBar bar;
   int status = kExitFailure;
   bool output_created = false;

@@ -15,20 +15,24 @@ std::int64_t StreamingImageBuffer::aligned_row_bytes(const ImageBufferInfo& info
 }
 
 StreamingImageBuffer::StreamingImageBuffer(const ImageBufferInfo& info, std::int32_t width,
-                                           std::int32_t strip_rows, StripFileWriter& writer)
+                                           std::int32_t strip_rows, StripFileWriter& writer,
+                                           bool clear_strips)
     : StreamingImageBuffer(
           info,
           std::vector<std::uint8_t>(static_cast<std::size_t>(
               std::max<std::int64_t>(aligned_row_bytes(info, width) * strip_rows, 1))),
-          writer) {
+          writer, clear_strips) {
   strip_step.y = strip_rows;
 }
 
 // The vector's heap block does not move when the vector is moved into place.
 StreamingImageBuffer::StreamingImageBuffer(const ImageBufferInfo& info,
                                            std::vector<std::uint8_t>&& memory,
-                                           StripFileWriter& writer)
-    : ImageBuffer(info, memory.data()), memory_(std::move(memory)), writer_(writer) {}
+                                           StripFileWriter& writer, bool clear_strips)
+    : ImageBuffer(info, memory.data()),
+      memory_(std::move(memory)),
+      writer_(writer),
+      clear_strips_(clear_strips) {}
 
 void* StreamingImageBuffer::address_of(std::int32_t x, std::int32_t y, std::int32_t z) const {
   return ImageBuffer::address_of(x, y - current_strip().y0, z);
@@ -38,7 +42,7 @@ void StreamingImageBuffer::strip_done() {
   const _rectangle& strip = current_strip();
   const auto rows = static_cast<std::int32_t>(strip.height());
   writer_.write_rows(strip.y0, memory_.data(), rows, row_bytes());
-  std::memset(memory_.data(), 0, memory_.size());
+  if (clear_strips_) std::memset(memory_.data(), 0, memory_.size());
 }
 
 }  // namespace Orvex::Sidtool

@@ -16,12 +16,15 @@ namespace Orvex::Sidtool {
 // decode.
 class StreamingImageBuffer : public ImageBuffer {
  public:
+  // clear_strips: whether each strip's memory is cleared before the next; a
+  // strip that the decode fills entirely needs no clearing.
   StreamingImageBuffer(const ImageBufferInfo& info, std::int32_t width, std::int32_t strip_rows,
-                       StripFileWriter& writer);
+                       StripFileWriter& writer, bool clear_strips);
 
   void* address_of(std::int32_t x, std::int32_t y, std::int32_t z) const override;
-  // Writes the strip's rows, then clears the memory for the next strip, whose
-  // parts outside the picture get no background when the image has none.
+  // Writes the strip's rows, then (when asked) clears the memory for the next
+  // strip, whose parts outside the picture get no background when the image
+  // has none. Padding bytes are never written, so they stay zero.
   void strip_done() override;
 
   // row_bytes() as the buffer will compute it: width samples rounded up to
@@ -30,10 +33,11 @@ class StreamingImageBuffer : public ImageBuffer {
 
  private:
   StreamingImageBuffer(const ImageBufferInfo& info, std::vector<std::uint8_t>&& memory,
-                       StripFileWriter& writer);
+                       StripFileWriter& writer, bool clear_strips);
 
   std::vector<std::uint8_t> memory_;
   StripFileWriter& writer_;
+  bool clear_strips_;
 };
 
 }  // namespace Orvex::Sidtool
