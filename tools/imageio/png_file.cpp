@@ -90,6 +90,10 @@ class PngWriter : public StripWriter {
     png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  model == PixelModel::kGrey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // zlib's default level spends half a minute on 64 megapixels for a file a few per cent
+    // smaller; level 2 with the Sub filter alone keeps a large conversion to seconds.
+    png_set_compression_level(png_, 2);
+    png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png_, info_);
   }
 
