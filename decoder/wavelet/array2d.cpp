@@ -122,6 +122,16 @@ bool Array2D<T>::owns(std::int32_t b) const {
 
 template <typename T>
 void Array2D<T>::allocate_planes() {
+  allocate_planes_zeroed(true);
+}
+
+template <typename T>
+void Array2D<T>::allocate_planes_for_overwrite() {
+  allocate_planes_zeroed(false);
+}
+
+template <typename T>
+void Array2D<T>::allocate_planes_zeroed(bool zeroed) {
   const StatusCode failure = std::is_same_v<T, int> ? kIntArrayError : kFloatArrayError;
   const std::size_t limit =
       static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T);
@@ -135,7 +145,7 @@ void Array2D<T>::allocate_planes() {
   std::int32_t* owned = new (std::nothrow) std::int32_t[static_cast<std::size_t>(nbands_)]();
   bool complete = planes && owned;
   for (std::int32_t b = 0; complete && b < nbands_; ++b) {
-    planes[b] = new (std::nothrow) T[samples]();
+    planes[b] = zeroed ? new (std::nothrow) T[samples]() : new (std::nothrow) T[samples];
     owned[b] = 1;
     complete = planes[b] != nullptr;
   }

@@ -56,6 +56,9 @@ class Array2D {
   // column stride 1), freeing the planes it owned before. Throws 0x0100014c
   // (int) or 0x0100014d (float) when the planes cannot be had.
   void allocate_planes();
+  // The same planes with their samples left unset, for a caller that writes every sample
+  // before any is read (zeroing 64 megapixels of planes that are then overwritten costs).
+  void allocate_planes_for_overwrite();
   // Sets every sample of every plane present to value.
   void fill(T value);
 
@@ -85,6 +88,7 @@ class Array2D {
 
  private:
   void create_tables();
+  void allocate_planes_zeroed(bool zeroed);
   bool has_sample(std::int32_t b) const { return bands_ && bands_[b]; }
 };
 

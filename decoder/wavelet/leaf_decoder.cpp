@@ -65,7 +65,28 @@ struct BandJob {
   float step;
   std::optional<DitherOffsets> dither;
   _rectangle region;
+  std::vector<_rectangle>& written;  // the windows of this band that hold their samples
 };
+
+// Zeros the samples of one band of the leaf that no written window holds: the planes come
+// unset, and most of them are wholly covered by code blocks.
+void zero_unwritten(Subband& leaf, std::int32_t b, std::vector<_rectangle>& written) {
+  const SubbandSupport& s = *leaf.support();
+  float* plane = leaf.band(b);
+  if (!plane) throw NullPointerException();
+  std::sort(written.begin(), written.end(),
+            [](const _rectangle& p, const _rectangle& q) { return p.x0 < q.x0; });
+  for (std::int32_t y = s.y.lo; y <= s.y.hi; ++y) {
+    float* row = plane + static_cast<std::ptrdiff_t>(y - s.y.lo) * leaf.row_stride();
+    std::int32_t x = s.x.lo;  // the first sample of the row not known to be written
+    for (const _rectangle& w : written) {
+      if (y < w.y0 || y > w.y1) continue;
+      if (w.x0 > x) std::fill(row + (x - s.x.lo), row + (w.x0 - s.x.lo), 0.0f);
+      x = std::max(x, w.x1 + 1);
+    }
+    if (x <= s.x.hi) std::fill(row + (x - s.x.lo), row + (s.x.hi - s.x.lo) + 1, 0.0f);
+  }
+}
 
 void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& table,
                                  const _rectangle& code_block, std::int32_t j,
@@ -103,6 +124,7 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
                 (window.x0 - s.x.lo);
   dequantise_into(indices, width, height, job.step, job.dither, window.x0, window.y0, dest,
                   job.leaf.row_stride());
+  job.written.push_back(window);
 }
 
 void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks* callbacks,
@@ -142,11 +164,14 @@ _rectangle code_block_rect(const _rectangle& block, std::int32_t cbw, std::int32
 void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
                  Orvex_ProcessCallbacks* callbacks) {
   if (!leaf.support()) return;
-  if (!leaf.has_data() || leaf.column_stride() != 1)
-    leaf.allocate_planes();
-  else
-    leaf.fill(0.0f);
-  if (leaf.index() >= 3 * image.nlev + 1) return;  // a magnified level: no data in the file
+  if (leaf.index() >= 3 * image.nlev + 1) {  // a magnified level: no data in the file
+    if (!leaf.has_data() || leaf.column_stride() != 1)
+      leaf.allocate_planes();
+    else
+      leaf.fill(0.0f);
+    return;
+  }
+  if (!leaf.has_data() || leaf.column_stride() != 1) leaf.allocate_planes_for_overwrite();
 
   const SubbandSupport& s = *leaf.support();
   const _rectangle region(s.x.lo, s.y.lo, 0, s.x.hi, s.y.hi, 0);
@@ -158,6 +183,7 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
   }
 
   std::vector<std::int32_t> indices;
+  std::vector<std::vector<_rectangle>> written(static_cast<std::size_t>(leaf.nbands()));
   CountedPointer<BigBlkIter> blocks = image.database.make_iterator(leaf.index(), region);
   for (BigBlk* block = blocks->current(); block; blocks->next(), block = blocks->current()) {
     if (block->num_bands() != leaf.nbands()) fail(kDecompressionError);
@@ -165,10 +191,13 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
       BigBlkBand* band = block->band(b);
       if (!band || band->is_empty()) continue;
       const float step = (step_factor / leaf.weight()) * band->quant_step();
-      decode_band(BandJob{leaf, *band, *block, b, step, b == 0 ? dither : std::nullopt, region},
+      decode_band(BandJob{leaf, *band, *block, b, step, b == 0 ? dither : std::nullopt, region,
+                          written[static_cast<std::size_t>(b)]},
                   cache, callbacks, indices);
     }
   }
+  for (std::int32_t b = 0; b < leaf.nbands(); ++b)
+    zero_unwritten(leaf, b, written[static_cast<std::size_t>(b)]);
 }
 
 void decode_tree(Subband& root, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,

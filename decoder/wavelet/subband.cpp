@@ -203,7 +203,8 @@ std::unique_ptr<Subband> Subband::intersect(const Subband* a, const Subband* b, 
     for (const auto& [k, j] : kChildOrder)
       node->children_[k][j] = intersect(a->child(k, j), b->child(k, j), node.get());
   } else if (s) {
-    node->allocate_planes();
+    // The node's support lies inside a's, so the copy sets every sample.
+    node->allocate_planes_for_overwrite();
     copy_samples(*a, *node);
   }
   if (!parent) {
@@ -256,8 +257,25 @@ void Subband::copy_leaf(const Subband& src) {
   if (!support_ || s.x != support_->x || s.y.lo < support_->y.lo || s.y.hi > support_->y.hi ||
       src.nbands() != nbands())
     throw Exception(kCopySupport);
-  if (!has_data()) allocate_planes();
+  if (!has_data()) {
+    // src spans the whole width; only the rows it does not hold need zeros.
+    allocate_planes_for_overwrite();
+    zero_rows_outside(s.y);
+  }
   copy_samples(src, *this);
+}
+
+void Subband::zero_rows_outside(const SupportRange& rows) {
+  for (std::int32_t b = 0; b < nbands(); ++b) {
+    float* plane = band(b);
+    if (!plane) throw NullPointerException();
+    for (std::int32_t y = support_->y.lo; y <= support_->y.hi; ++y) {
+      if (y >= rows.lo && y <= rows.hi) continue;
+      float* row = plane + static_cast<std::ptrdiff_t>(y - support_->y.lo) * row_stride();
+      for (std::int32_t x = 0; x < width(); ++x)
+        row[static_cast<std::ptrdiff_t>(x) * column_stride()] = 0.0f;
+    }
+  }
 }
 
 std::unique_ptr<Subband> build_subband_tree(std::int32_t W, std::int32_t H, std::int32_t bands,

@@ -94,6 +94,8 @@ class Subband : public Array2DFloat {
 
   void number_leaves(std::int32_t& next);
   void copy_leaf(const Subband& src);
+  // Zeros every row of every plane outside rows (support coordinates).
+  void zero_rows_outside(const SupportRange& rows);
 
   std::int32_t index_ = 0;
   std::int32_t reserved_ = 0;

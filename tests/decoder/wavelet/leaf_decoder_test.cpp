@@ -167,23 +167,32 @@ TEST_F(LeafDecoding, EmptyBandsAndZeroStepsGiveZerosWithoutDither) {
   spec.step = [](int b, int s) { return s == 2 && b == 2 ? 0.0f : 3.0f; };
   write(spec);
   const auto db = open(true);
-  auto root = build_subband_tree(24, 24, 3, 1, region(0, 0, 23, 23), 0);
-  CodeBlockStateCache cache;
-  decode_tree(*root, LeafSource{*db, 1, true}, 0, cache, &callbacks_);
-  root->for_each_leaf([&](Subband& leaf) {
-    const SubbandSupport& s = *leaf.support();
-    for (int b = 0; b < 3; ++b)
-      for (int y = s.y.lo; y <= s.y.hi; ++y)
-        for (int x = s.x.lo; x <= s.x.hi; ++x) {
-          const float got = leaf.band(b)[(y - s.y.lo) * leaf.row_stride() + (x - s.x.lo)];
-          const bool zero = b == 1 || (leaf.index() == 2 && b == 2) ||
-                            (leaf.index() == 0 && x >= 8 && x < 16 && y < 8);
-          if (zero)
-            ASSERT_EQ(got, 0.0f) << leaf.index() << " " << b << " " << x << "," << y;
-          else
-            ASSERT_EQ(got, expected_sample(spec, leaf, b, x, y, 0, true));
-        }
-  });
+  // Planes are not zeroed before their code blocks are written: a leaf holding old samples
+  // must come out exactly as a fresh one, zeros where no code block wrote.
+  for (bool stale : {false, true}) {
+    auto root = build_subband_tree(24, 24, 3, 1, region(0, 0, 23, 23), 0);
+    if (stale)
+      root->for_each_leaf([](Subband& leaf) {
+        leaf.allocate_planes();
+        leaf.fill(7.5f);
+      });
+    CodeBlockStateCache cache;
+    decode_tree(*root, LeafSource{*db, 1, true}, 0, cache, &callbacks_);
+    root->for_each_leaf([&](Subband& leaf) {
+      const SubbandSupport& s = *leaf.support();
+      for (int b = 0; b < 3; ++b)
+        for (int y = s.y.lo; y <= s.y.hi; ++y)
+          for (int x = s.x.lo; x <= s.x.hi; ++x) {
+            const float got = leaf.band(b)[(y - s.y.lo) * leaf.row_stride() + (x - s.x.lo)];
+            const bool zero = b == 1 || (leaf.index() == 2 && b == 2) ||
+                              (leaf.index() == 0 && x >= 8 && x < 16 && y < 8);
+            if (zero)
+              ASSERT_EQ(got, 0.0f) << leaf.index() << " " << b << " " << x << "," << y;
+            else
+              ASSERT_EQ(got, expected_sample(spec, leaf, b, x, y, 0, true));
+          }
+    });
+  }
 }
 
 TEST_F(LeafDecoding, MagnifiedLevelsStayZero) {
