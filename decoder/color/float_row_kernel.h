@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "decoder/color/color_formula.h"
 #include "decoder/color/float_mapping.h"
@@ -79,11 +80,11 @@ inline void store_words(const std::uint32_t (&words)[kChunkPixels], std::int32_t
 // Converts width x height pixels of band-sequential float planes (band b of
 // a row starts source_offsets[b] floats after the row) into BIP 8-bit memory
 // of exactly kOut samples per pixel, the bands in their order or reversed.
+// The generic kernel: plain C++ for every operator and every processor.
 template <class P, int kIn, int kOut, bool kReversed>
 void convert_float_rows(const Raster<const float>& source, const Raster<std::uint8_t>& destination,
-                        std::int32_t width, std::int32_t height,
-                        const std::int32_t (&source_offsets)[kIn], const FloatMapping& mapping,
-                        float full_scale) {
+                        std::int32_t width, std::int32_t height, const std::int32_t* source_offsets,
+                        const FloatMapping& mapping, float full_scale) {
   for (std::int32_t y = 0; y < height; ++y) {
     const float* row = source.row(y);
     std::uint8_t* out = destination.row(y);
@@ -112,5 +113,37 @@ void convert_float_rows(const Raster<const float>& source, const Raster<std::uin
     }
   }
 }
+
+// One conversion of the decoding path, resolved once: band-sequential float
+// planes (band b of a row starts source_offsets[b] floats after the row) into
+// BIP 8-bit pixels of exactly the written bands, in their order or reversed.
+struct FloatConversion {
+  const Raster<const float>& source;
+  const Raster<std::uint8_t>& destination;
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t source_offsets[4];
+  FloatMapping mapping;
+  float full_scale;
+  bool reversed;  // blue-green-red memory for RGB output
+};
+
+using FloatConversionKernel = void (*)(const FloatConversion& conversion);
+
+// The conversions that every decode ends with, for one instruction set. Each
+// gives the same bytes as the operator's plain per-pixel loop.
+struct FloatRowKernels {
+  const char* name;
+  FloatConversionKernel yiq_to_rgb;   // YIQtoRGBPixelTransformer: three planes to RGB or BGR
+  FloatConversionKernel yiqk_to_rgb;  // YIQKtoRGBPixelTransformer: four planes to RGB or BGR
+  FloatConversionKernel grey;         // PixelCopier: the first plane to grey bytes
+};
+
+// The fastest kernels that this processor runs, chosen once on first use.
+const FloatRowKernels& float_row_kernels();
+
+// Every kernel set that this processor runs, the generic one first: for tests
+// and benchmarks, which compare them.
+std::vector<const FloatRowKernels*> runnable_float_row_kernels();
 
 }  // namespace Orvex
