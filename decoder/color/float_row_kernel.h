@@ -58,22 +58,33 @@ inline void convert_float_chunk(const float* const (&planes)[kIn],
   }
 }
 
-// Stores the first n pixel words of a chunk. Three-sample pixels go out two
-// at a time as 8-byte stores, each pair overwriting the two spare bytes of
-// the one before, into a local row that is then copied out at its exact size.
+// Three-sample pixels go out two at a time as 8-byte stores, each pair
+// overwriting the two spare bytes of the one before.
+inline void store_pairs(const std::uint32_t (&words)[kChunkPixels], std::uint8_t* out) {
+  for (std::int32_t k = 0; k < kChunkPixels; k += 2) {
+    const std::uint64_t pair = std::uint64_t{words[k]} | (std::uint64_t{words[k + 1]} << 24);
+    std::memcpy(out + 3 * k, &pair, sizeof pair);
+  }
+}
+
+// Stores the first n pixel words of a chunk; pixels of the row follow for
+// `rest` bytes. The spare bytes of three-sample pairs may fall there, as the
+// next chunk overwrites them; otherwise they go to a local row, which is
+// then copied out at its exact size.
 template <int kOut>
 inline void store_words(const std::uint32_t (&words)[kChunkPixels], std::int32_t n,
-                        std::uint8_t* out) {
+                        std::int32_t rest, std::uint8_t* out) {
   if constexpr (kOut == 4) {
     std::memcpy(out, words, static_cast<std::size_t>(n) * 4);
   } else {
     static_assert(kOut == 3);
-    unsigned char packed[3 * kChunkPixels + 8];
-    for (std::int32_t k = 0; k < kChunkPixels; k += 2) {
-      const std::uint64_t pair = std::uint64_t{words[k]} | (std::uint64_t{words[k + 1]} << 24);
-      std::memcpy(packed + 3 * k, &pair, sizeof pair);
+    if (n == kChunkPixels && rest >= 2) {
+      store_pairs(words, out);
+    } else {
+      unsigned char packed[3 * kChunkPixels + 8];
+      store_pairs(words, packed);
+      std::memcpy(out, packed, static_cast<std::size_t>(n) * 3);
     }
-    std::memcpy(out, packed, static_cast<std::size_t>(n) * 3);
   }
 }
 
@@ -108,7 +119,7 @@ void convert_float_rows(const Raster<const float>& source, const Raster<std::uin
       } else {
         std::uint32_t words[kChunkPixels];
         convert_float_chunk<P, kIn, kOut, kReversed>(planes, words, mapping, full_scale);
-        store_words<kOut>(words, n, chunk_out);
+        store_words<kOut>(words, n, (width - x - n) * kOut, chunk_out);
       }
     }
   }
