@@ -206,20 +206,23 @@ ORVEX_AVX2 void avx2_rgb_rows(const FloatConversion& c) {
   const Op op(c.full_scale);
   const Avx2Mapping m = avx2_mapping(c.mapping);
   const __m256i order = avx2_pixel_order(c.reversed);
-  for (std::int32_t y = 0; y < c.height; ++y) {
+  // In locals: the byte stores could alias c, which would reload them every step.
+  const std::int32_t width = c.width;
+  const std::int32_t height = c.height;
+  for (std::int32_t y = 0; y < height; ++y) {
     const float* row = c.source.row(y);
     const float* planes[kIn];
     for (int b = 0; b < kIn; ++b) planes[b] = row + c.source_offsets[b];
     std::uint8_t* out = c.destination.row(y);
     std::int32_t x = 0;
-    for (; x + 10 <= c.width; x += 8)
+    for (; x + 10 <= width; x += 8)
       avx2_store_pixels(out + 3 * x, avx2_rgb_step<Op, kShift, kClamp>(op, planes, x, m, order));
-    const std::int32_t rest = c.width - x;  // 0 to 9
+    const std::int32_t rest = width - x;  // 0 to 9
     if (rest == 0) continue;
     float padded[kIn][16] = {};
     const float* padded_planes[kIn];
     for (int b = 0; b < kIn; ++b) {
-      std::copy(planes[b] + x, planes[b] + c.width, padded[b]);
+      std::copy(planes[b] + x, planes[b] + width, padded[b]);
       padded_planes[b] = padded[b];
     }
     std::uint8_t block[64];
@@ -246,17 +249,19 @@ ORVEX_AVX2 inline __m256i avx2_grey_step(const float* in, const Avx2Mapping& m) 
 template <bool kShift, bool kClamp>
 ORVEX_AVX2 void avx2_grey_rows(const FloatConversion& c) {
   const Avx2Mapping m = avx2_mapping(c.mapping);
-  for (std::int32_t y = 0; y < c.height; ++y) {
+  const std::int32_t width = c.width;
+  const std::int32_t height = c.height;
+  for (std::int32_t y = 0; y < height; ++y) {
     const float* in = c.source.row(y) + c.source_offsets[0];
     std::uint8_t* out = c.destination.row(y);
     std::int32_t x = 0;
-    for (; x + 32 <= c.width; x += 32)
+    for (; x + 32 <= width; x += 32)
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                           avx2_grey_step<kShift, kClamp>(in + x, m));
-    const std::int32_t rest = c.width - x;  // 0 to 31
+    const std::int32_t rest = width - x;  // 0 to 31
     if (rest == 0) continue;
     float padded[32] = {};
-    std::copy(in + x, in + c.width, padded);
+    std::copy(in + x, in + width, padded);
     std::uint8_t block[32];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(block),
                         avx2_grey_step<kShift, kClamp>(padded, m));
