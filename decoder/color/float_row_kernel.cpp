@@ -80,8 +80,9 @@ ORVEX_AVX2 inline Avx2Mapping avx2_mapping(const FloatMapping& m) {
 // above by highest and truncated. NaN passes the limit (the second operand of
 // min is returned for NaN), and NaN, -inf and whatever lies below the lowest
 // value convert to integers below it, which the saturating packs and
-// bounded_bytes() turn into the lowest value. kShift false skips subtracting
-// a src_min of zero, which changes no result.
+// avx2_bounded_bytes() turn into the lowest value. kShift false skips
+// subtracting a src_min of zero: that changes at most the sign of a zero,
+// which adding base (at least 0.5) drops.
 template <bool kShift>
 ORVEX_AVX2 inline __m256i avx2_truncated(__m256 v, const Avx2Mapping& m) {
   if constexpr (kShift) v = _mm256_sub_ps(v, m.src_min);
@@ -184,6 +185,8 @@ ORVEX_AVX2 inline void avx2_store_pixels(std::uint8_t* out, __m256i pixels) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pixels, 1));
 }
 
+// Pixels x to x + 7 of Op, mapped to bytes: pixels 0-3 in the first 12 bytes
+// of the low lane, 4-7 in those of the high lane, in memory order.
 template <class Op, bool kShift, bool kClamp>
 ORVEX_AVX2 inline __m256i avx2_rgb_step(const Op& op, const float* const (&planes)[Op::kIn],
                                         std::int32_t x, const Avx2Mapping& m, __m256i order) {
@@ -191,8 +194,9 @@ ORVEX_AVX2 inline __m256i avx2_rgb_step(const Op& op, const float* const (&plane
   __m256 g;
   __m256 b;
   op.rgb(planes, x, r, g, b);
+  const __m256i red = avx2_truncated<kShift>(r, m);
   const __m256i bg = _mm256_packs_epi32(avx2_truncated<kShift>(b, m), avx2_truncated<kShift>(g, m));
-  const __m256i rr = _mm256_packs_epi32(avx2_truncated<kShift>(r, m), avx2_truncated<kShift>(r, m));
+  const __m256i rr = _mm256_packs_epi32(red, red);
   const __m256i bytes = avx2_bounded_bytes<kClamp>(_mm256_packus_epi16(bg, rr), m);
   return _mm256_shuffle_epi8(bytes, order);
 }

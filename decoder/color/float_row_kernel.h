@@ -1,4 +1,4 @@
-// The decoding path's conversion: float planes into interleaved 8-bit pixels, in fixed-size chunks.
+// The decoding path's conversion: float planes into interleaved 8-bit pixels, per instruction set.
 #pragma once
 
 #include <algorithm>
