@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "decoder/color/basic_raster_transformer.h"
+#include "decoder/color/color_space_transformer.h"
+#include "decoder/color/float_row_kernel.h"
 #include "decoder/color/pixel_copier.h"
 #include "decoder/color/transformer_registry.h"
 #include "decoder/color/yiq_to_rgb_pixel_transformer.h"
@@ -94,6 +96,25 @@ void YiqkToBgr(benchmark::State& state) {
                  COLORSPACE_RGB);
 }
 
+// The generic kernels (plain C++, vectorised by the compiler), which
+// processors without AVX2 run, for A/B runs against the registry's choice.
+template <class Operator>
+std::unique_ptr<ImageTransformer> generic() {
+  return std::make_unique<ColorSpaceTransformer<Operator>>(*runnable_float_row_kernels().front());
+}
+void YiqToBgrGeneric(benchmark::State& state) {
+  run_conversion(state, generic<YIQtoRGBPixelTransformer<std::uint8_t, float>>(), COLORSPACE_YIQ,
+                 COLORSPACE_RGB);
+}
+void GreyToGreyGeneric(benchmark::State& state) {
+  run_conversion(state, generic<PixelCopier<std::uint8_t, float>>(), COLORSPACE_GRAYSCALE,
+                 COLORSPACE_GRAYSCALE);
+}
+void YiqkToBgrGeneric(benchmark::State& state) {
+  run_conversion(state, generic<YIQKtoRGBPixelTransformer<std::uint8_t, float>>(), COLORSPACE_YIQK,
+                 COLORSPACE_RGB);
+}
+
 // The plain per-pixel loops that the fast path is tested against, for A/B runs.
 void YiqToBgrPlainLoop(benchmark::State& state) {
   run_conversion(
@@ -113,19 +134,26 @@ void YiqkToBgrPlainLoop(benchmark::State& state) {
       COLORSPACE_YIQK, COLORSPACE_RGB);
 }
 
-// The same output bytes copied with memcpy: the floor a conversion is measured
-// against. The copy starts 64 bytes into its target: two large blocks that
-// share their offset within a page make this machine's memcpy (rep movsb)
-// over ten times slower, which would flatter every ratio to the copy.
+// The same output bytes, of one strip with the conversion's row size,
+// copied with memcpy from one buffer into another: the floor a conversion is
+// measured against. The target starts at the same offset within a page as
+// the source. (This machine's memcpy, rep movsb, runs over ten times slower
+// when the target lies 1 to 32 bytes past the source modulo 4096; that case
+// would flatter every ratio to the copy. Every other offset copies alike.)
 void CopyOutputBytes(benchmark::State& state, std::int32_t samples_per_pixel) {
   const auto width = static_cast<std::int32_t>(state.range(0));
   const std::int32_t row_bytes = (width * samples_per_pixel + 3) / 4 * 4;
   const std::size_t bytes = static_cast<std::size_t>(row_bytes) * kStripRows;
+  constexpr std::size_t kPage = 4096;
   const std::vector<std::uint8_t> in(bytes, 7);
-  std::vector<std::uint8_t> out(bytes + 64);
+  std::vector<std::uint8_t> out(bytes + kPage);
+  const std::size_t shift =
+      (reinterpret_cast<std::uintptr_t>(in.data()) - reinterpret_cast<std::uintptr_t>(out.data())) %
+      kPage;
+  std::uint8_t* target = out.data() + shift;
   for (auto _ : state) {
-    std::memcpy(out.data() + 64, in.data(), bytes);
-    benchmark::DoNotOptimize(out.data());
+    std::memcpy(target, in.data(), bytes);
+    benchmark::DoNotOptimize(target);
     benchmark::ClobberMemory();
   }
   const double pixels = static_cast<double>(width) * kStripRows * state.iterations();
@@ -143,6 +171,9 @@ BENCHMARK(YiqkToBgr)->ORVEX_STRIP_WIDTHS;
 BENCHMARK(CopyBgrBytes)->ORVEX_STRIP_WIDTHS;
 BENCHMARK(GreyToGrey)->ORVEX_STRIP_WIDTHS;
 BENCHMARK(CopyGreyBytes)->ORVEX_STRIP_WIDTHS;
+BENCHMARK(YiqToBgrGeneric)->ORVEX_STRIP_WIDTHS;
+BENCHMARK(YiqkToBgrGeneric)->ORVEX_STRIP_WIDTHS;
+BENCHMARK(GreyToGreyGeneric)->ORVEX_STRIP_WIDTHS;
 BENCHMARK(YiqToBgrPlainLoop)->ORVEX_STRIP_WIDTHS;
 BENCHMARK(YiqkToBgrPlainLoop)->ORVEX_STRIP_WIDTHS;
 BENCHMARK(GreyToGreyPlainLoop)->ORVEX_STRIP_WIDTHS;

@@ -8,6 +8,9 @@
 
 #include "decoder/color/basic_raster_transformer.h"
 #include "decoder/color/float_row_kernel.h"
+#include "decoder/color/pixel_copier.h"
+#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
+#include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
 
 namespace Orvex {
 
@@ -16,13 +19,19 @@ namespace Orvex {
 // exactly the written bands, in their order or reversed) the conversion runs
 // row by row in vectorised chunks with the layout resolved once per
 // conversion; every other layout and every colour-table conversion takes the
-// plain loop.
+// plain loop. The three conversions that decoding uses run through the
+// kernels of the processor's instruction set (FloatRowKernels).
 template <class P>
 class ColorSpaceTransformer : public BasicRasterTransformer<P> {
   using Base = BasicRasterTransformer<P>;
   using Dst = typename Base::Dst;
   using Src = typename Base::Src;
   using Range = typename Base::Range;
+
+ public:
+  ColorSpaceTransformer() = default;
+  // With the given kernels instead of the processor's fastest (tests compare them).
+  explicit ColorSpaceTransformer(const FloatRowKernels& kernels) : kernels_(&kernels) {}
 
  protected:
   void convert(const Range& range) override {
@@ -68,20 +77,44 @@ class ColorSpaceTransformer : public BasicRasterTransformer<P> {
         reversed = reversed && destination.band_offset(b) == kOut - 1 - b;
       }
       if (!in_order && !reversed) return false;
-      std::int32_t source_offsets[kIn];
-      for (int b = 0; b < kIn; ++b) source_offsets[b] = this->source().band_offset(b);
-      const FloatMapping mapping = range.float_mapping();
-      const float full_scale = range.full_scale;
-      if (in_order)
-        convert_float_rows<P, kIn, kOut, false>(this->source(), destination, this->width(),
-                                                this->height(), source_offsets, mapping,
-                                                full_scale);
-      else
+      FloatConversion conversion{this->source(),   destination, this->width(),
+                                 this->height(),   {},          range.float_mapping(),
+                                 range.full_scale, !in_order};
+      for (int b = 0; b < kIn; ++b) conversion.source_offsets[b] = this->source().band_offset(b);
+      // The decoding conversions never instantiate the generic loop here: its
+      // one instance is the library's, built with the library's flags.
+      constexpr FloatConversionKernel FloatRowKernels::*kKernel = decoding_kernel<kOut>();
+      if constexpr (kKernel != nullptr) {
+        (kernels().*kKernel)(conversion);
+      } else if (conversion.reversed) {
         convert_float_rows<P, kIn, kOut, true>(this->source(), destination, this->width(),
-                                               this->height(), source_offsets, mapping, full_scale);
+                                               this->height(), conversion.source_offsets,
+                                               conversion.mapping, conversion.full_scale);
+      } else {
+        convert_float_rows<P, kIn, kOut, false>(this->source(), destination, this->width(),
+                                                this->height(), conversion.source_offsets,
+                                                conversion.mapping, conversion.full_scale);
+      }
       return true;
     }
   }
+
+  // The kernel of FloatRowKernels for the conversions of the decoding path, or null.
+  template <int kOut>
+  static constexpr FloatConversionKernel FloatRowKernels::*decoding_kernel() {
+    if constexpr (std::is_same_v<P, YIQtoRGBPixelTransformer<std::uint8_t, float>>)
+      return &FloatRowKernels::yiq_to_rgb;
+    else if constexpr (std::is_same_v<P, YIQKtoRGBPixelTransformer<std::uint8_t, float>>)
+      return &FloatRowKernels::yiqk_to_rgb;
+    else if constexpr (std::is_same_v<P, PixelCopier<std::uint8_t, float>> && kOut == 1)
+      return &FloatRowKernels::grey;
+    else
+      return nullptr;
+  }
+
+  const FloatRowKernels& kernels() const { return kernels_ ? *kernels_ : float_row_kernels(); }
+
+  const FloatRowKernels* kernels_ = nullptr;  // null: the processor's fastest
 };
 
 // The transformer of operator family Operator for an unsigned 8-bit

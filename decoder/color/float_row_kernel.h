@@ -1,10 +1,11 @@
-// The decoding path's conversion: float planes into interleaved 8-bit pixels, in fixed-size chunks.
+// The decoding path's conversion: float planes into interleaved 8-bit pixels, per instruction set.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "decoder/color/color_formula.h"
 #include "decoder/color/float_mapping.h"
@@ -57,33 +58,44 @@ inline void convert_float_chunk(const float* const (&planes)[kIn],
   }
 }
 
-// Stores the first n pixel words of a chunk. Three-sample pixels go out two
-// at a time as 8-byte stores, each pair overwriting the two spare bytes of
-// the one before, into a local row that is then copied out at its exact size.
+// Three-sample pixels go out two at a time as 8-byte stores, each pair
+// overwriting the two spare bytes of the one before.
+inline void store_pairs(const std::uint32_t (&words)[kChunkPixels], std::uint8_t* out) {
+  for (std::int32_t k = 0; k < kChunkPixels; k += 2) {
+    const std::uint64_t pair = std::uint64_t{words[k]} | (std::uint64_t{words[k + 1]} << 24);
+    std::memcpy(out + 3 * k, &pair, sizeof pair);
+  }
+}
+
+// Stores the first n pixel words of a chunk; pixels of the row follow for
+// `rest` bytes. The spare bytes of three-sample pairs may fall there, as the
+// next chunk overwrites them; otherwise they go to a local row, which is
+// then copied out at its exact size.
 template <int kOut>
 inline void store_words(const std::uint32_t (&words)[kChunkPixels], std::int32_t n,
-                        std::uint8_t* out) {
+                        std::int32_t rest, std::uint8_t* out) {
   if constexpr (kOut == 4) {
     std::memcpy(out, words, static_cast<std::size_t>(n) * 4);
   } else {
     static_assert(kOut == 3);
-    unsigned char packed[3 * kChunkPixels + 8];
-    for (std::int32_t k = 0; k < kChunkPixels; k += 2) {
-      const std::uint64_t pair = std::uint64_t{words[k]} | (std::uint64_t{words[k + 1]} << 24);
-      std::memcpy(packed + 3 * k, &pair, sizeof pair);
+    if (n == kChunkPixels && rest >= 2) {
+      store_pairs(words, out);
+    } else {
+      unsigned char packed[3 * kChunkPixels + 8];
+      store_pairs(words, packed);
+      std::memcpy(out, packed, static_cast<std::size_t>(n) * 3);
     }
-    std::memcpy(out, packed, static_cast<std::size_t>(n) * 3);
   }
 }
 
 // Converts width x height pixels of band-sequential float planes (band b of
 // a row starts source_offsets[b] floats after the row) into BIP 8-bit memory
 // of exactly kOut samples per pixel, the bands in their order or reversed.
+// The generic kernel: plain C++ for every operator and every processor.
 template <class P, int kIn, int kOut, bool kReversed>
 void convert_float_rows(const Raster<const float>& source, const Raster<std::uint8_t>& destination,
-                        std::int32_t width, std::int32_t height,
-                        const std::int32_t (&source_offsets)[kIn], const FloatMapping& mapping,
-                        float full_scale) {
+                        std::int32_t width, std::int32_t height, const std::int32_t* source_offsets,
+                        const FloatMapping& mapping, float full_scale) {
   for (std::int32_t y = 0; y < height; ++y) {
     const float* row = source.row(y);
     std::uint8_t* out = destination.row(y);
@@ -107,10 +119,42 @@ void convert_float_rows(const Raster<const float>& source, const Raster<std::uin
       } else {
         std::uint32_t words[kChunkPixels];
         convert_float_chunk<P, kIn, kOut, kReversed>(planes, words, mapping, full_scale);
-        store_words<kOut>(words, n, chunk_out);
+        store_words<kOut>(words, n, (width - x - n) * kOut, chunk_out);
       }
     }
   }
 }
+
+// One conversion of the decoding path, resolved once: band-sequential float
+// planes (band b of a row starts source_offsets[b] floats after the row) into
+// BIP 8-bit pixels of exactly the written bands, in their order or reversed.
+struct FloatConversion {
+  const Raster<const float>& source;
+  const Raster<std::uint8_t>& destination;
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t source_offsets[4];
+  FloatMapping mapping;
+  float full_scale;
+  bool reversed;  // blue-green-red memory for RGB output
+};
+
+using FloatConversionKernel = void (*)(const FloatConversion& conversion);
+
+// The conversions that every decode ends with, for one instruction set. Each
+// gives the same bytes as the operator's plain per-pixel loop.
+struct FloatRowKernels {
+  const char* name;
+  FloatConversionKernel yiq_to_rgb;   // YIQtoRGBPixelTransformer: three planes to RGB or BGR
+  FloatConversionKernel yiqk_to_rgb;  // YIQKtoRGBPixelTransformer: four planes to RGB or BGR
+  FloatConversionKernel grey;         // PixelCopier: the first plane to grey bytes
+};
+
+// The fastest kernels that this processor runs, chosen once on first use.
+const FloatRowKernels& float_row_kernels();
+
+// Every kernel set that this processor runs, the generic one first: for tests
+// and benchmarks, which compare them.
+std::vector<const FloatRowKernels*> runnable_float_row_kernels();
 
 }  // namespace Orvex

@@ -25,9 +25,16 @@ struct Shape {
   std::int32_t height;
 };
 
-// Widths around the chunk size, so that full chunks, padded tails and
-// single pixels all run.
-const Shape kShapes[] = {{1, 1}, {5, 2}, {63, 3}, {64, 2}, {65, 3}, {130, 2}, {200, 4}};
+// Widths around the step sizes of the kernels (8 and 32 pixels, the generic
+// kernel's chunks of 64), so that full steps, padded tails and single pixels
+// all run.
+const Shape kShapes[] = {{1, 1},  {2, 3},  {5, 2},  {7, 2},   {8, 1},  {9, 2},
+                         {10, 2}, {11, 3}, {17, 2}, {31, 2},  {32, 2}, {33, 3},
+                         {63, 3}, {64, 2}, {65, 3}, {130, 2}, {200, 4}};
+
+// Source samples of 8 bits (full scale 255) and of 12 (4095, which the YIQK
+// formulas use as their maximum).
+const std::int32_t kSourceBits[] = {8, 12};
 
 DynamicRangeSettings settings_case(int i) {
   DynamicRangeSettings s;
@@ -71,8 +78,9 @@ std::vector<float> planes_of(std::int32_t bands, const Shape& shape, std::mt1993
   return planes;
 }
 
-ImageBufferInfo planar_layout(std::int32_t colorspace, std::int32_t plane_size) {
-  ImageBufferInfo info = layout_of(colorspace, SAMPLE_FLOAT, BSQ);
+ImageBufferInfo planar_layout(std::int32_t colorspace, std::int32_t plane_size,
+                              std::int32_t bits = 8) {
+  ImageBufferInfo info = layout_of(colorspace, SAMPLE_FLOAT, BSQ, {}, bits);
   std::vector<std::int32_t> offsets;
   for (std::int32_t b = 0; b < info.nbands(); ++b) offsets.push_back(b * plane_size);
   info.set_band_map(offsets.data());
@@ -106,13 +114,12 @@ std::vector<ImageBufferInfo> destination_layouts(std::int32_t colorspace) {
   return layouts;
 }
 
-template <class Transformer>
-std::vector<std::uint8_t> run(const std::vector<float>& planes, const ImageBufferInfo& source,
-                              const ImageBufferInfo& destination, const Shape& shape,
-                              const DynamicRangeSettings& settings, std::int32_t row_bytes) {
+std::vector<std::uint8_t> run(ImageTransformer&& transformer, const std::vector<float>& planes,
+                              const ImageBufferInfo& source, const ImageBufferInfo& destination,
+                              const Shape& shape, const DynamicRangeSettings& settings,
+                              std::int32_t row_bytes) {
   // One guard row below the picture shows any write past the rectangle.
   std::vector<std::uint8_t> out(static_cast<std::size_t>(row_bytes) * (shape.height + 1), kGuard);
-  Transformer transformer;
   transformer.set_source_window(settings.source_window);
   transformer.set_source_level(settings.source_level);
   transformer.set_destination_window(settings.destination_window);
@@ -124,6 +131,9 @@ std::vector<std::uint8_t> run(const std::vector<float>& planes, const ImageBuffe
   return out;
 }
 
+// Compares the fast path, with each kernel set this processor runs, against
+// the plain loop; the bytes of the rows' padding and of a guard row below the
+// picture take part in the comparison.
 struct CompareWithPlainLoop {
   std::mt19937 random{20240607};
   int compared = 0;
@@ -131,34 +141,46 @@ struct CompareWithPlainLoop {
   template <template <typename, typename> class Family>
   void operator()(std::int32_t source_code, std::int32_t destination_code) {
     using Operator = Family<std::uint8_t, float>;
-    for (const Shape& shape : kShapes) {
-      const ImageBufferInfo source = planar_layout(source_code, shape.width * shape.height);
-      const std::vector<float> planes = planes_of(source.nbands(), shape, random);
-      for (const ImageBufferInfo& destination : destination_layouts(destination_code)) {
-        const std::int32_t pixel_bytes = destination.samples_per_pixel();
-        const std::int32_t row_bytes = (shape.width * pixel_bytes + 3) / 4 * 4;
-        for (int s = 0; s < 5; ++s) {
-          const DynamicRangeSettings settings = settings_case(s);
-          const auto fast = run<ColorSpaceTransformer<Operator>>(planes, source, destination, shape,
-                                                                 settings, row_bytes);
-          const auto plain = run<BasicRasterTransformer<Operator>>(planes, source, destination,
-                                                                   shape, settings, row_bytes);
-          ASSERT_EQ(fast, plain) << Operator::kName << " " << shape.width << "x" << shape.height
-                                 << " spp " << pixel_bytes << " settings " << s;
-          for (std::size_t i = static_cast<std::size_t>(row_bytes) * shape.height; i < fast.size();
-               ++i)
-            ASSERT_EQ(fast[i], kGuard) << Operator::kName;
-          ++compared;
+    for (const std::int32_t bits : kSourceBits) {
+      for (const Shape& shape : kShapes) {
+        const ImageBufferInfo source = planar_layout(source_code, shape.width * shape.height, bits);
+        const std::vector<float> planes = planes_of(source.nbands(), shape, random);
+        for (const ImageBufferInfo& destination : destination_layouts(destination_code)) {
+          const std::int32_t pixel_bytes = destination.samples_per_pixel();
+          const std::int32_t row_bytes = (shape.width * pixel_bytes + 3) / 4 * 4;
+          for (int s = 0; s < 5; ++s) {
+            const DynamicRangeSettings settings = settings_case(s);
+            const auto plain = run(BasicRasterTransformer<Operator>(), planes, source, destination,
+                                   shape, settings, row_bytes);
+            for (const FloatRowKernels* kernels : runnable_float_row_kernels()) {
+              const auto fast = run(ColorSpaceTransformer<Operator>(*kernels), planes, source,
+                                    destination, shape, settings, row_bytes);
+              ASSERT_EQ(fast, plain) << Operator::kName << " kernels " << kernels->name << " "
+                                     << shape.width << "x" << shape.height << " bits " << bits
+                                     << " spp " << pixel_bytes << " settings " << s;
+              ++compared;
+            }
+            for (std::size_t i = static_cast<std::size_t>(row_bytes) * shape.height;
+                 i < plain.size(); ++i)
+              ASSERT_EQ(plain[i], kGuard) << Operator::kName;
+          }
         }
       }
     }
   }
 };
 
-TEST(FastPath, AgreesWithThePlainLoopForEveryOperator) {
+TEST(FastPath, AgreesWithThePlainLoopForEveryOperatorAndKernelSet) {
   CompareWithPlainLoop compare;
   testing_support::for_each_operator(compare);
   EXPECT_GT(compare.compared, 0);
+}
+
+TEST(FastPath, KernelSetsStartWithTheGenericOne) {
+  const std::vector<const FloatRowKernels*> kernels = runnable_float_row_kernels();
+  ASSERT_FALSE(kernels.empty());
+  EXPECT_EQ(std::string(kernels.front()->name), "generic");
+  EXPECT_EQ(&float_row_kernels(), kernels.back());
 }
 
 TEST(FastPath, LeavesRowPaddingUntouched) {
@@ -166,9 +188,13 @@ TEST(FastPath, LeavesRowPaddingUntouched) {
   const ImageBufferInfo source = planar_layout(COLORSPACE_YIQ, 15);
   std::mt19937 random(7);
   const std::vector<float> planes = planes_of(3, shape, random);
-  const auto out = run<ColorSpaceTransformer<YIQtoRGBPixelTransformer<std::uint8_t, float>>>(
-      planes, source, layout_of(COLORSPACE_RGB, SAMPLE_UCHAR), shape, {}, 16);
-  for (int y = 0; y < 3; ++y) EXPECT_EQ(out[y * 16 + 15], kGuard) << "row " << y;
+  for (const FloatRowKernels* kernels : runnable_float_row_kernels()) {
+    const auto out =
+        run(ColorSpaceTransformer<YIQtoRGBPixelTransformer<std::uint8_t, float>>(*kernels), planes,
+            source, layout_of(COLORSPACE_RGB, SAMPLE_UCHAR), shape, {}, 16);
+    for (int y = 0; y < 3; ++y)
+      EXPECT_EQ(out[y * 16 + 15], kGuard) << kernels->name << " row " << y;
+  }
 }
 
 }  // namespace
