@@ -31,7 +31,7 @@ class FileSpecification {
   // The last component; for a folder path ending in a separator, the folder's name.
   std::string file_name() const;
   // Replaces everything after the last separator (the whole path when there is
-  // none, or when the specification is uninitialised).
+  // none, or when this path is still the uninitialised marker).
   void set_file_name(const char* name);
   // Both work on file_name() and store the result with set_file_name(), so on
   // a folder path ("C:\\dir\\") the new name goes inside the folder.
