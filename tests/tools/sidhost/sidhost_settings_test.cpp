@@ -8,25 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/user_folders.h"
 
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
+using ProgramRun::Outcome;
 
 std::string sidhost() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidhost"; }
 std::string module() { return std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so"; }
-
-std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -37,17 +28,9 @@ class SidhostSettings : public ::testing::Test {
   // The registry store lives in the folders' configuration folder, which
   // the program inherits.
   Outcome run(const std::vector<std::string>& args) {
-    std::string out = folders_.root() + "/stdout";
-    std::string err = folders_.root() + "/stderr";
-    std::string command = shell_quoted(sidhost()) + " " + shell_quoted(module());
-    for (const std::string& arg : args) command += " " + shell_quoted(arg);
-    command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err);
-    int status = std::system(command.c_str());
-    Outcome result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = UserFolders::read_file(out);
-    result.err = UserFolders::read_file(err);
-    return result;
+    std::vector<std::string> module_and_args{module()};
+    module_and_args.insert(module_and_args.end(), args.begin(), args.end());
+    return ProgramRun::run_program(sidhost(), module_and_args, folders_.root());
   }
 
   std::string picture() {

@@ -14,6 +14,7 @@
 #include "platform/win32_bitmap.h"
 #include "platform/win32_files.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/user_folders.h"
 
@@ -21,37 +22,17 @@ namespace {
 
 using Orvex::PixelModel;
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
+using ProgramRun::Outcome;
 
 std::string sidhost() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidhost"; }
 std::string sidtool() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidtool"; }
 std::string module() { return std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so"; }
 
-std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class Sidhost : public ::testing::Test {
  protected:
   Outcome run(const std::vector<std::string>& args) { return run_program(sidhost(), args); }
   Outcome run_program(const std::string& program, const std::vector<std::string>& args) {
-    std::string out = folders_.root() + "/stdout";
-    std::string err = folders_.root() + "/stderr";
-    std::string command = shell_quoted(program);
-    for (const std::string& arg : args) command += " " + shell_quoted(arg);
-    command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err);
-    int status = std::system(command.c_str());
-    Outcome result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = UserFolders::read_file(out);
-    result.err = UserFolders::read_file(err);
-    return result;
+    return ProgramRun::run_program(program, args, folders_.root());
   }
   std::string write(const std::vector<std::uint8_t>& bytes, const std::string& name) {
     std::string path = folders_.root() + "/" + name;
