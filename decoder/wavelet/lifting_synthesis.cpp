@@ -138,17 +138,27 @@ int folded_child_index(int m, bool odd, int n) {
   return child_index(fold_position(2 * wide(m) + (odd ? 1 : 0), n));
 }
 
+// The four steps run as one sweep down the rows: step one on even row t, then the steps that
+// it completes the inputs of (two on odd row t - 1, three on even row t - 1, four on odd row
+// t - 2). Every step reads its rows in exactly the state that running the steps one after the
+// other gives, so the results are the same, while each row is fetched from memory once.
 void lift_rows_in_place(const LiftingRows& rows, int first, int last, std::ptrdiff_t x, int count) {
   auto even = [&](int m) { return rows.even[m - rows.even_begin] + x; };
   auto odd = [&](int m) { return rows.odd[m - rows.odd_begin] + x; };
-  for (int m = ceil_half(first - 3); m <= floor_half(wide(last) + 3); ++m)
-    lift_span(even(m), odd(m - 1), odd(m), -kLiftDelta, count);
-  for (int m = ceil_half(first - 3); m <= floor_half(wide(last) + 1); ++m)
-    lift_span(odd(m), even(m), even(m + 1), -kLiftGamma, count);
-  for (int m = ceil_half(first - 1); m <= floor_half(wide(last) + 1); ++m)
-    lift_span(even(m), odd(m - 1), odd(m), kLiftBeta, count);
-  for (int m = ceil_half(first - 1); m <= floor_half(last - 1); ++m)
-    lift_span(odd(m), even(m), even(m + 1), kLiftAlpha, count);
+  const int begin1 = ceil_half(first - 3), end1 = floor_half(wide(last) + 3);
+  const int begin2 = ceil_half(first - 3), end2 = floor_half(wide(last) + 1);
+  const int begin3 = ceil_half(first - 1), end3 = floor_half(wide(last) + 1);
+  const int begin4 = ceil_half(first - 1), end4 = floor_half(last - 1);
+  for (std::int64_t t = begin1; t <= std::max<std::int64_t>(end1, wide(end4) + 2); ++t) {
+    const int m = static_cast<int>(t);
+    if (t <= end1) lift_span(even(m), odd(m - 1), odd(m), -kLiftDelta, count);
+    if (t - 1 >= begin2 && t - 1 <= end2)
+      lift_span(odd(m - 1), even(m - 1), even(m), -kLiftGamma, count);
+    if (t - 1 >= begin3 && t - 1 <= end3)
+      lift_span(even(m - 1), odd(m - 2), odd(m - 1), kLiftBeta, count);
+    if (t - 2 >= begin4 && t - 2 <= end4)
+      lift_span(odd(m - 2), even(m - 2), even(m - 1), kLiftAlpha, count);
+  }
 }
 
 void InPlaceRowSynthesis::set_up(int first, int last, const ChildRows& low, const ChildRows& high,
