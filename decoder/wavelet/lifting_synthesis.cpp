@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "decoder/foundation/exception.h"
+#include "decoder/wavelet/lifting_kernels.h"
 
 namespace Orvex {
 namespace {
@@ -75,16 +72,9 @@ void gather_line(float* line, int m0, int count, bool odd, const LiftingInput& i
     line[m - m0] = *input_sample(in, folded_child_index(m, odd, n));
 }
 
-// target[i] = target[i] + factor * (a[i] + b[i]) for i < count: one lifting step along a
-// line or a row. Groups of eight let the compiler keep them in vector registers; each sample
-// gets exactly the same operations as in the plain loop.
-void lift_span(float* __restrict target, const float* __restrict a, const float* __restrict b,
-               float factor, int count) {
-  constexpr int kGroup = 8;
-  int i = 0;
-  for (; i + kGroup <= count; i += kGroup)
-    for (int k = 0; k < kGroup; ++k) target[i + k] = target[i + k] + factor * (a[i + k] + b[i + k]);
-  for (; i < count; ++i) target[i] = target[i] + factor * (a[i] + b[i]);
+// One lifting step along a line or a row, with the fastest kernel.
+void lift_span(float* target, const float* a, const float* b, float factor, int count) {
+  lifting_kernels().lift(target, a, b, factor, count);
 }
 
 // The four lifting steps on deinterleaved lines: even[m - e0] holds x[2m], odd[m - o0] holds
@@ -107,23 +97,13 @@ void lift_line(float* even, int e0, float* odd, int o0, int first, int last) {
 // first - 1 and the counts differ by at most one: the two parities back into one line.
 void interleave(float* first, const float* a, float* second, const float* b, int na, int nb) {
   const int pairs = std::min(na, nb);
-  float* out = std::min(first, second);  // pair k occupies out[2k], out[2k + 1]
-  const float* lo = first < second ? a : b;
-  const float* hi = first < second ? b : a;
-  int k = 0;
-#if defined(__SSE2__)
-  for (; k + 4 <= pairs; k += 4) {
-    const __m128 l = _mm_loadu_ps(lo + k), h = _mm_loadu_ps(hi + k);
-    _mm_storeu_ps(out + 2 * k, _mm_unpacklo_ps(l, h));
-    _mm_storeu_ps(out + 2 * k + 4, _mm_unpackhi_ps(l, h));
+  if (first < second) {
+    lifting_kernels().interleave(first, a, b, pairs);
+  } else {
+    lifting_kernels().interleave(second, b, a, pairs);
   }
-#endif
-  for (; k < pairs; ++k) {
-    out[2 * k] = lo[k];
-    out[2 * k + 1] = hi[k];
-  }
-  for (k = pairs; k < na; ++k) first[2 * k] = a[k];
-  for (k = pairs; k < nb; ++k) second[2 * k] = b[k];
+  for (int k = pairs; k < na; ++k) first[2 * k] = a[k];
+  for (int k = pairs; k < nb; ++k) second[2 * k] = b[k];
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The inner loops of the lifting synthesis, in a plain form and one per instruction set.
+#ifndef ORVEX_DECODER_WAVELET_LIFTING_KERNELS_H
+#define ORVEX_DECODER_WAVELET_LIFTING_KERNELS_H
+
+#include <vector>
+
+namespace Orvex {
+
+// Every kernel gives bit for bit what the plain one gives: the same operations on each
+// sample, in the same order, with no fused multiply-add.
+struct LiftingKernels {
+  const char* name;
+  // target[i] = target[i] + factor * (a[i] + b[i]) for i < count: one lifting step.
+  void (*lift)(float* target, const float* a, const float* b, float factor, int count);
+  // out[2k] = even[k] and out[2k + 1] = odd[k] for k < pairs.
+  void (*interleave)(float* out, const float* even, const float* odd, int pairs);
+};
+
+// The plain kernels first, then those this processor runs, fastest last.
+std::vector<const LiftingKernels*> runnable_lifting_kernels();
+// The fastest of them, chosen once.
+const LiftingKernels& lifting_kernels();
+
+}  // namespace Orvex
+
+#endif
