@@ -106,6 +106,38 @@ void interleave(float* first, const float* a, float* second, const float* b, int
   for (int k = pairs; k < nb; ++k) second[2 * k] = b[k];
 }
 
+// The four steps run as one sweep down the rows: at sweep position t, step one on even row t,
+// then the steps that it completes the inputs of (two on odd row t - 1, three on even row
+// t - 1, four on odd row t - 2). Every step reads its rows in exactly the state that running the
+// steps one after the other gives, so the results are the same, while each row is fetched from
+// memory once. After position t every output row up to 2t - 2 is complete.
+struct LiftingSweep {
+  int begin1, end1, begin2, end2, begin3, end3, begin4, end4;
+  LiftingSweep(int first, int last)
+      : begin1(ceil_half(first - 3)),
+        end1(floor_half(wide(last) + 3)),
+        begin2(ceil_half(first - 3)),
+        end2(floor_half(wide(last) + 1)),
+        begin3(ceil_half(first - 1)),
+        end3(floor_half(wide(last) + 1)),
+        begin4(ceil_half(first - 1)),
+        end4(floor_half(last - 1)) {}
+  std::int64_t begin() const { return begin1; }
+  std::int64_t end() const { return std::max<std::int64_t>(end1, wide(end4) + 2); }  // inclusive
+
+  void step(const LiftingRows& rows, std::int64_t t, std::ptrdiff_t x, int count) const {
+    auto even = [&](std::int64_t m) { return rows.even[m - rows.even_begin] + x; };
+    auto odd = [&](std::int64_t m) { return rows.odd[m - rows.odd_begin] + x; };
+    if (t <= end1) lift_span(even(t), odd(t - 1), odd(t), -kLiftDelta, count);
+    if (t - 1 >= begin2 && t - 1 <= end2)
+      lift_span(odd(t - 1), even(t - 1), even(t), -kLiftGamma, count);
+    if (t - 1 >= begin3 && t - 1 <= end3)
+      lift_span(even(t - 1), odd(t - 2), odd(t - 1), kLiftBeta, count);
+    if (t - 2 >= begin4 && t - 2 <= end4)
+      lift_span(odd(t - 2), even(t - 2), even(t - 1), kLiftAlpha, count);
+  }
+};
+
 }  // namespace
 
 LiftingRanges::LiftingRanges(int first, int last)
@@ -118,27 +150,9 @@ int folded_child_index(int m, bool odd, int n) {
   return child_index(fold_position(2 * wide(m) + (odd ? 1 : 0), n));
 }
 
-// The four steps run as one sweep down the rows: step one on even row t, then the steps that
-// it completes the inputs of (two on odd row t - 1, three on even row t - 1, four on odd row
-// t - 2). Every step reads its rows in exactly the state that running the steps one after the
-// other gives, so the results are the same, while each row is fetched from memory once.
 void lift_rows_in_place(const LiftingRows& rows, int first, int last, std::ptrdiff_t x, int count) {
-  auto even = [&](int m) { return rows.even[m - rows.even_begin] + x; };
-  auto odd = [&](int m) { return rows.odd[m - rows.odd_begin] + x; };
-  const int begin1 = ceil_half(first - 3), end1 = floor_half(wide(last) + 3);
-  const int begin2 = ceil_half(first - 3), end2 = floor_half(wide(last) + 1);
-  const int begin3 = ceil_half(first - 1), end3 = floor_half(wide(last) + 1);
-  const int begin4 = ceil_half(first - 1), end4 = floor_half(last - 1);
-  for (std::int64_t t = begin1; t <= std::max<std::int64_t>(end1, wide(end4) + 2); ++t) {
-    const int m = static_cast<int>(t);
-    if (t <= end1) lift_span(even(m), odd(m - 1), odd(m), -kLiftDelta, count);
-    if (t - 1 >= begin2 && t - 1 <= end2)
-      lift_span(odd(m - 1), even(m - 1), even(m), -kLiftGamma, count);
-    if (t - 1 >= begin3 && t - 1 <= end3)
-      lift_span(even(m - 1), odd(m - 2), odd(m - 1), kLiftBeta, count);
-    if (t - 2 >= begin4 && t - 2 <= end4)
-      lift_span(odd(m - 2), even(m - 2), even(m - 1), kLiftAlpha, count);
-  }
+  const LiftingSweep sweep(first, last);
+  for (std::int64_t t = sweep.begin(); t <= sweep.end(); ++t) sweep.step(rows, t, x, count);
 }
 
 void InPlaceRowSynthesis::set_up(int first, int last, const ChildRows& low, const ChildRows& high,
@@ -146,6 +160,8 @@ void InPlaceRowSynthesis::set_up(int first, int last, const ChildRows& low, cons
   const int n = signal_length(nL, nH);
   first_ = first;
   last_ = last;
+  width_ = width;
+  sweep_position_ = LiftingSweep(first, last).begin();
   single_ = n == 1;
   if (first > last || width <= 0) return;
   check_positions(first, last, n);
@@ -192,6 +208,14 @@ void InPlaceRowSynthesis::set_up(int first, int last, const ChildRows& low, cons
 void InPlaceRowSynthesis::lift(std::ptrdiff_t x, int count) {
   if (single_ || first_ > last_ || count <= 0) return;
   lift_rows_in_place(rows_, first_, last_, x, count);
+}
+
+int InPlaceRowSynthesis::lift_next_rows() {
+  if (single_ || first_ > last_ || width_ <= 0) return last_;
+  const LiftingSweep sweep(first_, last_);
+  if (sweep_position_ <= sweep.end()) sweep.step(rows_, sweep_position_++, 0, width_);
+  const std::int64_t complete = 2 * (sweep_position_ - 1) - 2;
+  return static_cast<int>(std::clamp<std::int64_t>(complete, wide(first_) - 1, last_));
 }
 
 const float* InPlaceRowSynthesis::row(int p) const {

@@ -99,11 +99,17 @@ class InPlaceRowSynthesis {
               int nH);
   // Lifts columns x .. x + count - 1 of every row; each column once, in any order of groups.
   void lift(std::ptrdiff_t x, int count);
+  // Or the whole width, row by row: each call advances the sweep down the rows by one step and
+  // returns the last output row that is complete now (first - 1 while none is). Rows complete
+  // in order; once it returns last, all are.
+  int lift_next_rows();
   // Output row p (first .. last), complete once every column is lifted.
   const float* row(int p) const;
 
  private:
   int first_ = 0, last_ = -1;
+  int width_ = 0;
+  std::int64_t sweep_position_ = 0;
   bool single_ = false;  // a signal of one sample: its low-pass row is the output
   std::vector<float*> even_, odd_;
   std::vector<float> copies_;

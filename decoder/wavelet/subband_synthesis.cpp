@@ -19,9 +19,8 @@ constexpr StatusCode kHighColumnsDiffer = 0x01000020;
 constexpr StatusCode kHighLayout = 0x01000021;
 constexpr StatusCode kOutputLayout = 0x01000022;
 
-// Columns lifted together in one row-wise vertical pass: rows of this many floats stay in the
-// cache across the four lifting steps, and the callbacks are asked after each group.
-constexpr int kColumnGroup = 256;
+// The callbacks are asked whenever this many rows of a node are done, and after each band.
+constexpr int kRowsBetweenStopChecks = 32;
 
 void check_stop(Orvex_ProcessCallbacks* callbacks) {
   if (callbacks->interrupted()) throw Interrupt();
@@ -41,23 +40,18 @@ ChildRows child_rows(Subband& child, int b, StatusCode layout_error) {
   return ChildRows{data, child.support()->y.lo, child.support()->y.hi, child.row_stride()};
 }
 
-// Vertical pass over the columns of low (and high, the child high-pass across rows below it):
-// lifts the node's rows in the children's planes, which synthesis no longer needs afterwards.
-// Afterwards pass.row(p) is row p of the node's support, low.width samples long.
-void vertical_pass(InPlaceRowSynthesis& pass, const Subband& node, Subband& low, Subband& high,
-                   int b, StatusCode columns_error, StatusCode layout_error,
-                   Orvex_ProcessCallbacks* callbacks) {
-  if (!low.support()) return;
+// Sets up the vertical pass over the columns of low (and high, the child high-pass across
+// rows below it): it lifts the node's rows in the children's planes, which synthesis no longer
+// needs afterwards, low.width samples per row. False when low has no samples.
+bool set_up_vertical_pass(InPlaceRowSynthesis& pass, const Subband& node, Subband& low,
+                          Subband& high, int b, StatusCode columns_error, StatusCode layout_error) {
+  if (!low.support()) return false;
   check_present(high, columns_error);
   if (high.support() && high.support()->x != low.support()->x) throw Exception(columns_error);
-  const int width = low.support()->x.size();
   const SupportRange rows = node.support()->y;
   pass.set_up(rows.lo, rows.hi, child_rows(low, b, layout_error), child_rows(high, b, layout_error),
-              width, low.full_height(), high.full_height());
-  for (int x = 0; x < width; x += kColumnGroup) {
-    pass.lift(x, std::min(kColumnGroup, width - x));
-    check_stop(callbacks);
-  }
+              low.support()->x.size(), low.full_height(), high.full_height());
+  return true;
 }
 
 // The temporaries of merge2, kept across the levels and bands of one synthesis so that
@@ -89,21 +83,31 @@ void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scr
   const SupportRange rows = node.support()->y;
   const int width = columns.size(), height = rows.size();
   for (int b = 0; b < node.nbands(); ++b) {
-    vertical_pass(scratch.low_columns, node, ll, lh, b, kLowColumnsDiffer, kLowLayout, callbacks);
-    vertical_pass(scratch.high_columns, node, hl, hh, b, kHighColumnsDiffer, kHighLayout,
-                  callbacks);
+    set_up_vertical_pass(scratch.low_columns, node, ll, lh, b, kLowColumnsDiffer, kLowLayout);
+    const bool has_high = set_up_vertical_pass(scratch.high_columns, node, hl, hh, b,
+                                               kHighColumnsDiffer, kHighLayout);
     Array2DFloat plane = new_plane(width, height);
     float* out = plane.band(0);
-    for (int y = 0; y < height; ++y) {
-      const LiftingInput lo{scratch.low_columns.row(rows.lo + y), ll.support()->x.lo,
-                            ll.support()->x.hi, 1};
-      LiftingInput hi{};
-      if (hl.support())
-        hi = LiftingInput{scratch.high_columns.row(rows.lo + y), hl.support()->x.lo,
-                          hl.support()->x.hi, 1};
-      synthesize_1d(out + static_cast<std::ptrdiff_t>(y) * plane.row_stride(), columns.lo,
-                    columns.hi, lo, hi, ll.full_width(), hl.full_width(), scratch.lifting);
+    // Both vertical passes sweep down the rows together, and each row that they complete goes
+    // through the horizontal pass at once, while it is still in the cache.
+    int done = rows.lo - 1;
+    while (done < rows.hi) {
+      int ready = scratch.low_columns.lift_next_rows();
+      if (has_high) ready = std::min(ready, scratch.high_columns.lift_next_rows());
+      for (int p = done + 1; p <= ready; ++p) {
+        const LiftingInput lo{scratch.low_columns.row(p), ll.support()->x.lo, ll.support()->x.hi,
+                              1};
+        LiftingInput hi{};
+        if (has_high)
+          hi = LiftingInput{scratch.high_columns.row(p), hl.support()->x.lo, hl.support()->x.hi, 1};
+        synthesize_1d(out + static_cast<std::ptrdiff_t>(p - rows.lo) * plane.row_stride(),
+                      columns.lo, columns.hi, lo, hi, ll.full_width(), hl.full_width(),
+                      scratch.lifting);
+      }
+      if (ready / kRowsBetweenStopChecks != done / kRowsBetweenStopChecks) check_stop(callbacks);
+      done = ready;
     }
+    check_stop(callbacks);
     node.set_band(plane, b);
   }
 }

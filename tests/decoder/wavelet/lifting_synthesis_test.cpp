@@ -175,6 +175,24 @@ TEST(LiftingSynthesis, InPlaceRowSynthesisEqualsRowWiseSynthesis) {
           for (int c = 0; c < width; ++c)
             ASSERT_EQ(pass.row(first + r)[c], expected[r * width + c])
                 << n << " " << first << ".." << last << " row " << r << " column " << c;
+
+        // Swept row by row, each row must be final when the sweep first reports it complete.
+        low_rows.assign(low.begin() + ls.lo * width, low.begin() + (ls.hi + 1) * width);
+        high_rows.assign(high.begin() + std::max(hs.lo, 0) * width,
+                         high.begin() + std::max(hs.hi + 1, 0) * width);
+        pass.set_up(first, last, ChildRows{low_rows.data(), ls.lo, ls.hi, width},
+                    ChildRows{high_rows.data(), hs.lo, hs.hi, width}, width, nl, nh);
+        int done = first - 1;
+        for (int steps = 0; done < last; ++steps) {
+          ASSERT_LT(steps, n + 8) << "the sweep does not finish";
+          const int ready = pass.lift_next_rows();
+          ASSERT_GE(ready, done);
+          for (int p = done + 1; p <= ready; ++p)
+            for (int c = 0; c < width; ++c)
+              ASSERT_EQ(pass.row(p)[c], expected[(p - first) * width + c])
+                  << n << " " << first << ".." << last << " swept row " << p;
+          done = ready;
+        }
       }
     }
   }
