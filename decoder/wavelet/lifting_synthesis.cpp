@@ -77,39 +77,10 @@ void lift_span(float* target, const float* a, const float* b, float factor, int 
   lifting_kernels().lift(target, a, b, factor, count);
 }
 
-// The four lifting steps on deinterleaved lines: even[m - e0] holds x[2m], odd[m - o0] holds
-// x[2m + 1]. Each step covers exactly the positions that the next one needs: m from lo to hi
-// of its parity, reading the other parity's m - 1 and m (even) or m and m + 1 (odd).
-void lift_line(float* even, int e0, float* odd, int o0, int first, int last) {
-  auto even_step = [&](float factor, int lo, int hi) {
-    lift_span(even + (lo - e0), odd + (lo - 1 - o0), odd + (lo - o0), factor, hi - lo + 1);
-  };
-  auto odd_step = [&](float factor, int lo, int hi) {
-    lift_span(odd + (lo - o0), even + (lo - e0), even + (lo + 1 - e0), factor, hi - lo + 1);
-  };
-  even_step(-kLiftDelta, ceil_half(first - 3), floor_half(wide(last) + 3));
-  odd_step(-kLiftGamma, ceil_half(first - 3), floor_half(wide(last) + 1));
-  even_step(kLiftBeta, ceil_half(first - 1), floor_half(wide(last) + 1));
-  odd_step(kLiftAlpha, ceil_half(first - 1), floor_half(last - 1));
-}
-
-// first[2k] = a[k] for k < na and second[2k] = b[k] for k < nb, where second is first + 1 or
-// first - 1 and the counts differ by at most one: the two parities back into one line.
-void interleave(float* first, const float* a, float* second, const float* b, int na, int nb) {
-  const int pairs = std::min(na, nb);
-  if (first < second) {
-    lifting_kernels().interleave(first, a, b, pairs);
-  } else {
-    lifting_kernels().interleave(second, b, a, pairs);
-  }
-  for (int k = pairs; k < na; ++k) first[2 * k] = a[k];
-  for (int k = pairs; k < nb; ++k) second[2 * k] = b[k];
-}
-
-// The four steps run as one sweep down the rows: at sweep position t, step one on even row t,
-// then the steps that it completes the inputs of (two on odd row t - 1, three on even row
-// t - 1, four on odd row t - 2). Every step reads its rows in exactly the state that running the
-// steps one after the other gives, so the results are the same, while each row is fetched from
+// The four steps run as one sweep down the rows (or along a line): at sweep position t, step one on
+// even row t, then the steps that it completes the inputs of (two on odd row t - 1, three on even
+// row t - 1, four on odd row t - 2). Every step reads its rows in exactly the state that running
+// the steps one after the other gives, so the results are the same, while each row is fetched from
 // memory once. After position t every output row up to 2t - 2 is complete.
 struct LiftingSweep {
   int begin1, end1, begin2, end2, begin3, end3, begin4, end4;
@@ -137,6 +108,50 @@ struct LiftingSweep {
       lift_span(odd(t - 2), even(t - 2), even(t - 1), kLiftAlpha, count);
   }
 };
+
+// The four lifting steps on deinterleaved lines: even[m - e0] holds x[2m], odd[m - o0] holds
+// x[2m + 1]. They sweep along the line in blocks, as the rows sweep (step one on block
+// [s, s + kLineBlock), then steps two and three one index behind it and step four two behind),
+// so that a long line is lifted while its block is in the first-level cache.
+void lift_line(float* even, int e0, float* odd, int o0, int first, int last) {
+  constexpr std::int64_t kLineBlock = 256;
+  const LiftingSweep sweep(first, last);
+  // Step with factor on indices lo..hi of target's parity, clipped to the step's own range.
+  auto even_step = [&](float factor, std::int64_t lo, std::int64_t hi, int begin, int end) {
+    lo = std::max<std::int64_t>(lo, begin);
+    hi = std::min<std::int64_t>(hi, end);
+    if (lo <= hi)
+      lift_span(even + (lo - e0), odd + (lo - 1 - o0), odd + (lo - o0), factor,
+                static_cast<int>(hi - lo + 1));
+  };
+  auto odd_step = [&](float factor, std::int64_t lo, std::int64_t hi, int begin, int end) {
+    lo = std::max<std::int64_t>(lo, begin);
+    hi = std::min<std::int64_t>(hi, end);
+    if (lo <= hi)
+      lift_span(odd + (lo - o0), even + (lo - e0), even + (lo + 1 - e0), factor,
+                static_cast<int>(hi - lo + 1));
+  };
+  for (std::int64_t s = sweep.begin(); s <= sweep.end(); s += kLineBlock) {
+    const std::int64_t e = s + kLineBlock - 1;
+    even_step(-kLiftDelta, s, e, sweep.begin1, sweep.end1);
+    odd_step(-kLiftGamma, s - 1, e - 1, sweep.begin2, sweep.end2);
+    even_step(kLiftBeta, s - 1, e - 1, sweep.begin3, sweep.end3);
+    odd_step(kLiftAlpha, s - 2, e - 2, sweep.begin4, sweep.end4);
+  }
+}
+
+// first[2k] = a[k] for k < na and second[2k] = b[k] for k < nb, where second is first + 1 or
+// first - 1 and the counts differ by at most one: the two parities back into one line.
+void interleave(float* first, const float* a, float* second, const float* b, int na, int nb) {
+  const int pairs = std::min(na, nb);
+  if (first < second) {
+    lifting_kernels().interleave(first, a, b, pairs);
+  } else {
+    lifting_kernels().interleave(second, b, a, pairs);
+  }
+  for (int k = pairs; k < na; ++k) first[2 * k] = a[k];
+  for (int k = pairs; k < nb; ++k) second[2 * k] = b[k];
+}
 
 }  // namespace
 

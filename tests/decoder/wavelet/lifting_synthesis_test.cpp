@@ -57,6 +57,27 @@ TEST(LiftingSynthesis, EveryWindowOfEverySignalUpTo64EqualsTheWholeSignal) {
   }
 }
 
+// Long lines are lifted block by block: windows that start, end and cross inside and at the
+// edges of the blocks must still equal the whole signal.
+TEST(LiftingSynthesis, WindowsOfLongSignalsEqualTheWholeSignal) {
+  std::mt19937 rng(8);
+  std::vector<float> scratch;
+  for (int n : {1200, 1201}) {
+    const int nl = (n + 1) / 2, nh = n / 2;
+    const std::vector<float> low = random_samples(nl, rng), high = random_samples(nh, rng);
+    const std::vector<float> whole = whole_signal_synthesis(low, high);
+    const int windows[][2] = {{0, n - 1}, {1, n - 2}, {509, 515}, {3, 1030}, {511, n - 1}};
+    for (const auto& [first, last] : windows) {
+      const SupportCopy lo(low, child_support({first, last}, 0, nl), 1);
+      const SupportCopy hi(high, child_support({first, last}, 1, nh), 1);
+      std::vector<float> out(last - first + 1);
+      synthesize_1d(out.data(), first, last, lo.input, hi.input, nl, nh, scratch);
+      for (int p = first; p <= last; ++p)
+        ASSERT_EQ(out[p - first], whole[p]) << "n " << n << " window " << first << ".." << last;
+    }
+  }
+}
+
 // The formulas written out by hand: x87 builds keep such locals in wider registers between
 // statements, so these compare within a few units in the last place; the window tests compare
 // exactly against a reference that rounds every step as the kernels do.
