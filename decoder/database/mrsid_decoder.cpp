@@ -193,8 +193,8 @@ void MrSIDDecoder::fill_current_tree(const _rectangle& cur) {
   std::unique_ptr<Orvex::Subband> rest =
       Orvex::Subband::difference(current_.get(), overlap_.get(), nullptr);
   if (rest) {
+    rest->view_rows_of(*current_);  // decoded straight into the tree
     decode_tree(*rest);
-    current_->copy(rest.get());
   }
 }
 

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoder/foundation/exception.h"
 
 namespace Orvex {
@@ -17,22 +21,6 @@ constexpr StatusCode kInconsistentTree = 0x01000022;
 int floor_half(std::int64_t v) { return static_cast<int>(v >= 0 ? v / 2 : -((1 - v) / 2)); }
 int ceil_half(std::int64_t v) { return floor_half(v + 1); }
 std::int64_t wide(int v) { return v; }
-
-// The raw samples that the lifting of output positions first..last reads. E[m] stands for
-// position 2m and O[m] for 2m + 1. Each step widens the range of positions it computes by one
-// on each side, so the first step covers the even positions of first - 3 .. last + 3 and reads
-// the odd ones around them: exactly the child supports of the subband tree.
-struct LiftingRanges {
-  int even_begin, even_end;
-  int odd_begin, odd_end;
-  explicit LiftingRanges(int first, int last)
-      : even_begin(ceil_half(first - 3)),
-        even_end(floor_half(wide(last) + 3)),
-        odd_begin(ceil_half(first - 5)),
-        odd_end(floor_half(wide(last) + 3)) {}
-  int even_count() const { return even_end - even_begin + 1; }
-  int odd_count() const { return odd_end - odd_begin + 1; }
-};
 
 // Folds a position of the symmetrically extended signal of n >= 2 samples into 0 .. n - 1:
 // x[-i] = x[i] and x[n - 1 + i] = x[n - 1 - i], repeated, give a period of 2 (n - 1).
@@ -64,11 +52,6 @@ const float* input_sample(const LiftingInput& in, int index) {
   return in.data + static_cast<std::ptrdiff_t>(index - in.begin) * in.stride;
 }
 
-// Where child index m (before folding) lies in the child at parity `odd`, for a signal of n.
-int folded_child_index(int m, bool odd, int n) {
-  return child_index(fold_position(2 * wide(m) + (odd ? 1 : 0), n));
-}
-
 // Gathers count samples E[m0 .. m0 + count - 1] (or O[...]) of one parity into line. Indices
 // that need no folding are copied in one strided run; the few at the borders are folded.
 void gather_line(float* line, int m0, int count, bool odd, const LiftingInput& in, int n) {
@@ -81,7 +64,12 @@ void gather_line(float* line, int m0, int count, bool odd, const LiftingInput& i
   if (direct_begin < direct_end) {
     const float* src = input_sample(in, direct_begin);
     input_sample(in, direct_end - 1);
-    for (int m = direct_begin; m < direct_end; ++m, src += in.stride) line[m - m0] = *src;
+    float* dest = line + (direct_begin - m0);
+    if (in.stride == 1) {
+      std::copy(src, src + (direct_end - direct_begin), dest);
+    } else {
+      for (int m = direct_begin; m < direct_end; ++m, src += in.stride) *dest++ = *src;
+    }
   }
   for (int m = direct_end; m < m_end; ++m)
     line[m - m0] = *input_sample(in, folded_child_index(m, odd, n));
@@ -115,7 +103,123 @@ void lift_line(float* even, int e0, float* odd, int o0, int first, int last) {
   odd_step(kLiftAlpha, ceil_half(first - 1), floor_half(last - 1));
 }
 
+// first[2k] = a[k] for k < na and second[2k] = b[k] for k < nb, where second is first + 1 or
+// first - 1 and the counts differ by at most one: the two parities back into one line.
+void interleave(float* first, const float* a, float* second, const float* b, int na, int nb) {
+  const int pairs = std::min(na, nb);
+  float* out = std::min(first, second);  // pair k occupies out[2k], out[2k + 1]
+  const float* lo = first < second ? a : b;
+  const float* hi = first < second ? b : a;
+  int k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= pairs; k += 4) {
+    const __m128 l = _mm_loadu_ps(lo + k), h = _mm_loadu_ps(hi + k);
+    _mm_storeu_ps(out + 2 * k, _mm_unpacklo_ps(l, h));
+    _mm_storeu_ps(out + 2 * k + 4, _mm_unpackhi_ps(l, h));
+  }
+#endif
+  for (; k < pairs; ++k) {
+    out[2 * k] = lo[k];
+    out[2 * k + 1] = hi[k];
+  }
+  for (k = pairs; k < na; ++k) first[2 * k] = a[k];
+  for (k = pairs; k < nb; ++k) second[2 * k] = b[k];
+}
+
 }  // namespace
+
+LiftingRanges::LiftingRanges(int first, int last)
+    : even_begin(ceil_half(first - 3)),
+      even_end(floor_half(wide(last) + 3)),
+      odd_begin(ceil_half(first - 5)),
+      odd_end(floor_half(wide(last) + 3)) {}
+
+int folded_child_index(int m, bool odd, int n) {
+  return child_index(fold_position(2 * wide(m) + (odd ? 1 : 0), n));
+}
+
+// The four steps run as one sweep down the rows: step one on even row t, then the steps that
+// it completes the inputs of (two on odd row t - 1, three on even row t - 1, four on odd row
+// t - 2). Every step reads its rows in exactly the state that running the steps one after the
+// other gives, so the results are the same, while each row is fetched from memory once.
+void lift_rows_in_place(const LiftingRows& rows, int first, int last, std::ptrdiff_t x, int count) {
+  auto even = [&](int m) { return rows.even[m - rows.even_begin] + x; };
+  auto odd = [&](int m) { return rows.odd[m - rows.odd_begin] + x; };
+  const int begin1 = ceil_half(first - 3), end1 = floor_half(wide(last) + 3);
+  const int begin2 = ceil_half(first - 3), end2 = floor_half(wide(last) + 1);
+  const int begin3 = ceil_half(first - 1), end3 = floor_half(wide(last) + 1);
+  const int begin4 = ceil_half(first - 1), end4 = floor_half(last - 1);
+  for (std::int64_t t = begin1; t <= std::max<std::int64_t>(end1, wide(end4) + 2); ++t) {
+    const int m = static_cast<int>(t);
+    if (t <= end1) lift_span(even(m), odd(m - 1), odd(m), -kLiftDelta, count);
+    if (t - 1 >= begin2 && t - 1 <= end2)
+      lift_span(odd(m - 1), even(m - 1), even(m), -kLiftGamma, count);
+    if (t - 1 >= begin3 && t - 1 <= end3)
+      lift_span(even(m - 1), odd(m - 2), odd(m - 1), kLiftBeta, count);
+    if (t - 2 >= begin4 && t - 2 <= end4)
+      lift_span(odd(m - 2), even(m - 2), even(m - 1), kLiftAlpha, count);
+  }
+}
+
+void InPlaceRowSynthesis::set_up(int first, int last, const ChildRows& low, const ChildRows& high,
+                                 int width, int nL, int nH) {
+  const int n = signal_length(nL, nH);
+  first_ = first;
+  last_ = last;
+  single_ = n == 1;
+  if (first > last || width <= 0) return;
+  check_positions(first, last, n);
+  auto child_row = [](const ChildRows& c, int index) {
+    if (index < c.begin || index > c.end) throw_inconsistent();
+    return c.data + static_cast<std::ptrdiff_t>(index - c.begin) * c.stride;
+  };
+  if (single_) {
+    even_.assign(1, child_row(low, 0));
+    return;
+  }
+  const LiftingRanges r(first, last);
+  even_.resize(static_cast<std::size_t>(r.even_count()));
+  odd_.resize(static_cast<std::size_t>(r.odd_count()));
+  // Indices that need no folding lie inside the children; the others repeat one of their rows.
+  const int even_length = static_cast<int>((wide(n) + 1) / 2), odd_length = n / 2;
+  auto folded = [](int m, int length) { return m < 0 || m >= length; };
+  std::size_t copies = 0;
+  for (int m = r.even_begin; m <= r.even_end; ++m) copies += folded(m, even_length);
+  for (int m = r.odd_begin; m <= r.odd_end; ++m) copies += folded(m, odd_length);
+  const std::size_t w = static_cast<std::size_t>(width);
+  copies_.resize(copies * w);
+  float* copy = copies_.data();
+  auto place = [&](std::vector<float*>& rows, int begin, int end, bool odd, int length,
+                   const ChildRows& child) {
+    for (int m = begin; m <= end; ++m) {
+      float*& row = rows[static_cast<std::size_t>(m - begin)];
+      if (!folded(m, length)) {
+        row = child_row(child, m);
+        continue;
+      }
+      const float* source = child_row(child, folded_child_index(m, odd, n));
+      std::copy_n(source, width, copy);
+      row = copy;
+      copy += w;
+    }
+  };
+  // Every copy is taken before anything is lifted.
+  place(even_, r.even_begin, r.even_end, false, even_length, low);
+  place(odd_, r.odd_begin, r.odd_end, true, odd_length, high);
+  rows_ = LiftingRows{even_.data(), r.even_begin, odd_.data(), r.odd_begin};
+}
+
+void InPlaceRowSynthesis::lift(std::ptrdiff_t x, int count) {
+  if (single_ || first_ > last_ || count <= 0) return;
+  lift_rows_in_place(rows_, first_, last_, x, count);
+}
+
+const float* InPlaceRowSynthesis::row(int p) const {
+  if (p < first_ || p > last_) throw_inconsistent();
+  if (single_) return even_.front();
+  if (p & 1) return rows_.odd[(p - 1) / 2 - rows_.odd_begin];
+  return rows_.even[p / 2 - rows_.even_begin];
+}
 
 int synthesis_low_begin(int first) { return std::max(ceil_half(first - 3), 0); }
 int synthesis_high_begin(int first) { return std::max(ceil_half(first - 5), 0); }
@@ -136,14 +240,17 @@ void synthesize_1d(float* out, int first, int last, const LiftingInput& low,
   gather_line(even, r.even_begin, r.even_count(), false, low, n);
   gather_line(odd, r.odd_begin, r.odd_count(), true, high, n);
   lift_line(even, r.even_begin, odd, r.odd_begin, first, last);
-  // Interleave: the even positions of first..last, then the odd ones, counted from first so that
-  // no position past the last (perhaps beyond the int range) is formed.
+  // The two parities back into one line, counted from first so that no position past the last
+  // (perhaps beyond the int range) is formed.
   const int length = last - first + 1;
   const int evens = floor_half(last) - ceil_half(first) + 1;
   const float* e = even + (ceil_half(first) - r.even_begin);
   const float* o = odd + (floor_half(first) - r.odd_begin);
-  for (int k = 0; k < evens; ++k) out[(first & 1) + 2 * k] = e[k];
-  for (int k = 0; k < length - evens; ++k) out[1 - (first & 1) + 2 * k] = o[k];
+  if (first & 1) {
+    interleave(out + 1, e, out, o, evens, length - evens);
+  } else {
+    interleave(out, e, out + 1, o, evens, length - evens);
+  }
 }
 
 void synthesize_1d(float* out, int first, int last, const float* low, const float* high,
@@ -168,26 +275,23 @@ void synthesize_rows(float* out, std::ptrdiff_t out_stride, int first, int last,
   const std::ptrdiff_t w = width;
   scratch.resize(static_cast<std::size_t>(r.even_count() + r.odd_count()) *
                  static_cast<std::size_t>(width));
-  float* even = scratch.data();
-  float* odd = even + r.even_count() * w;
-  auto even_row = [&](int m) { return even + (m - r.even_begin) * w; };
-  auto odd_row = [&](int m) { return odd + (m - r.odd_begin) * w; };
+  std::vector<float*> even_rows(static_cast<std::size_t>(r.even_count()));
+  std::vector<float*> odd_rows(static_cast<std::size_t>(r.odd_count()));
+  for (int i = 0; i < r.even_count(); ++i)
+    even_rows[static_cast<std::size_t>(i)] = scratch.data() + i * w;
+  for (int i = 0; i < r.odd_count(); ++i)
+    odd_rows[static_cast<std::size_t>(i)] = scratch.data() + (r.even_count() + i) * w;
   for (int m = r.even_begin; m <= r.even_end; ++m)
-    std::copy_n(input_sample(low, folded_child_index(m, false, n)), width, even_row(m));
+    std::copy_n(input_sample(low, folded_child_index(m, false, n)), width,
+                even_rows[static_cast<std::size_t>(m - r.even_begin)]);
   for (int m = r.odd_begin; m <= r.odd_end; ++m)
-    std::copy_n(input_sample(high, folded_child_index(m, true, n)), width, odd_row(m));
-
-  for (int m = ceil_half(first - 3); m <= floor_half(wide(last) + 3); ++m)
-    lift_span(even_row(m), odd_row(m - 1), odd_row(m), -kLiftDelta, width);
-  for (int m = ceil_half(first - 3); m <= floor_half(wide(last) + 1); ++m)
-    lift_span(odd_row(m), even_row(m), even_row(m + 1), -kLiftGamma, width);
-  for (int m = ceil_half(first - 1); m <= floor_half(wide(last) + 1); ++m)
-    lift_span(even_row(m), odd_row(m - 1), odd_row(m), kLiftBeta, width);
-  for (int m = ceil_half(first - 1); m <= floor_half(last - 1); ++m)
-    lift_span(odd_row(m), even_row(m), even_row(m + 1), kLiftAlpha, width);
-
+    std::copy_n(input_sample(high, folded_child_index(m, true, n)), width,
+                odd_rows[static_cast<std::size_t>(m - r.odd_begin)]);
+  lift_rows_in_place(LiftingRows{even_rows.data(), r.even_begin, odd_rows.data(), r.odd_begin},
+                     first, last, 0, width);
   for (int p = first; p <= last; ++p) {
-    const float* src = (p & 1) ? odd_row((p - 1) / 2) : even_row(p / 2);
+    const float* src = (p & 1) ? odd_rows[static_cast<std::size_t>((p - 1) / 2 - r.odd_begin)]
+                               : even_rows[static_cast<std::size_t>(p / 2 - r.even_begin)];
     std::copy_n(src, width, out + (p - first) * out_stride);
   }
 }

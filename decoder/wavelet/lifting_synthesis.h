@@ -48,6 +48,68 @@ void synthesize_1d(float* out, int first, int last, const LiftingInput& low,
 void synthesize_1d(float* out, int first, int last, const float* low, const float* high,
                    std::ptrdiff_t stride, int nL, int nH);
 
+// The rows (or samples) of each parity that the synthesis of output positions first..last
+// reads: even index m stands for position 2m and odd index m for 2m + 1. Before folding, so the
+// ranges may reach below 0 and past the children's ends.
+struct LiftingRanges {
+  int even_begin, even_end;
+  int odd_begin, odd_end;
+  LiftingRanges(int first, int last);
+  int even_count() const { return even_end - even_begin + 1; }
+  int odd_count() const { return odd_end - odd_begin + 1; }
+};
+
+// Where index m of parity `odd` of the symmetrically extended signal of n >= 2 samples lies in
+// its child.
+int folded_child_index(int m, bool odd, int n);
+
+// The rows of a vertical signal that lift_rows_in_place works on: even[m - even_begin] is the
+// row of x[2m] and odd[m - odd_begin] that of x[2m + 1], for every index of the LiftingRanges of
+// the window; rows that the extension repeats must be separate copies.
+struct LiftingRows {
+  float* const* even = nullptr;
+  int even_begin = 0;
+  float* const* odd = nullptr;
+  int odd_begin = 0;
+};
+
+// Runs the four lifting steps of the window first..last on columns x .. x + count - 1 of the
+// rows, in place: afterwards the row of output position p holds x[p]. Each step covers exactly
+// the rows that the next one reads, as synthesize_1d does along a line.
+void lift_rows_in_place(const LiftingRows& rows, int first, int last, std::ptrdiff_t x, int count);
+
+// The rows of one child that an in-place synthesis reads and overwrites: index begin .. end of
+// the child's full signal, row k at data + (k - begin) * stride.
+struct ChildRows {
+  float* data = nullptr;
+  int begin = 0;
+  int end = -1;
+  std::ptrdiff_t stride = 0;
+};
+
+// Row-wise synthesis that lifts in the children's own rows, so that no row is copied in or
+// out: only the rows that the symmetric extension repeats are lifted in copies. Gives exactly
+// what synthesize_rows gives. The memory of the copies and row tables is kept for the next use.
+class InPlaceRowSynthesis {
+ public:
+  // Sets up output rows first..last from rows of width floats of the two children, whose
+  // samples the lifting then overwrites. Raises Exception 0x01000022 where a needed row lies
+  // outside the children's ranges.
+  void set_up(int first, int last, const ChildRows& low, const ChildRows& high, int width, int nL,
+              int nH);
+  // Lifts columns x .. x + count - 1 of every row; each column once, in any order of groups.
+  void lift(std::ptrdiff_t x, int count);
+  // Output row p (first .. last), complete once every column is lifted.
+  const float* row(int p) const;
+
+ private:
+  int first_ = 0, last_ = -1;
+  bool single_ = false;  // a signal of one sample: its low-pass row is the output
+  std::vector<float*> even_, odd_;
+  std::vector<float> copies_;
+  LiftingRows rows_;
+};
+
 // Row-wise form of the same synthesis, for the vertical pass: every sample of the signal is a
 // row of width floats (row k of an input at data + (k - begin) * stride, contiguous within the
 // row), output row p at out + (p - first) * out_stride. Gives, column by column, exactly what

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
@@ -102,6 +103,10 @@ void copy_samples(const Subband& src, Subband& dest) {
     for (int y = part.y.lo; y <= part.y.hi; ++y) {
       const float* srow = s + static_cast<std::ptrdiff_t>(y - from.y.lo) * src.row_stride();
       float* drow = d + static_cast<std::ptrdiff_t>(y - to.y.lo) * dest.row_stride();
+      if (src.column_stride() == 1 && dest.column_stride() == 1) {
+        std::copy_n(srow + (part.x.lo - from.x.lo), part.x.size(), drow + (part.x.lo - to.x.lo));
+        continue;
+      }
       for (int x = part.x.lo; x <= part.x.hi; ++x)
         drow[static_cast<std::ptrdiff_t>(x - to.x.lo) * dest.column_stride()] =
             srow[static_cast<std::ptrdiff_t>(x - from.x.lo) * src.column_stride()];
@@ -263,6 +268,29 @@ void Subband::copy_leaf(const Subband& src) {
     zero_rows_outside(s.y);
   }
   copy_samples(src, *this);
+}
+
+void Subband::view_rows_of(Subband& whole) {
+  if (has_children() != whole.has_children()) throw Exception(kCopyShape);
+  if (has_children()) {
+    for (const auto& [k, j] : kChildOrder) children_[k][j]->view_rows_of(*whole.child(k, j));
+    return;
+  }
+  if (!support_) return;
+  const SubbandSupport& s = *support_;
+  if (!whole.support_ || s.x != whole.support_->x || s.y.lo < whole.support_->y.lo ||
+      s.y.hi > whole.support_->y.hi || whole.nbands() != nbands())
+    throw Exception(kCopySupport);
+  if (!whole.has_data() || whole.column_stride() != 1) whole.allocate_planes_for_overwrite();
+  std::vector<float*> planes(static_cast<std::size_t>(nbands()));
+  for (std::int32_t b = 0; b < nbands(); ++b) {
+    float* plane = whole.band(b);
+    if (!plane) throw NullPointerException();
+    planes[static_cast<std::size_t>(b)] =
+        plane + static_cast<std::ptrdiff_t>(s.y.lo - whole.support_->y.lo) * whole.row_stride();
+  }
+  Array2DFloat::operator=(
+      Array2DFloat(planes.data(), width(), height(), nbands(), whole.row_stride(), OWN_NONE, 1));
 }
 
 void Subband::zero_rows_outside(const SupportRange& rows) {

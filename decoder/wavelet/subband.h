@@ -80,6 +80,10 @@ class Subband : public Array2DFloat {
                                              Subband* parent = nullptr);
   // Copies the decoded samples of src's leaves into the matching leaves of this tree.
   void copy(const Subband* src);
+  // Makes the leaves of this tree (rows of whole's leaves, as difference() gives them) views of
+  // the matching rows of whole's leaf planes, which whole allocates unset where it has none:
+  // decoding this tree then fills whole without a copy. whole must outlive the views.
+  void view_rows_of(Subband& whole);
 
   // Sets the organisation field (tests of synthesis only).
   void set_organisation(std::int32_t organisation) { organisation_ = organisation; }

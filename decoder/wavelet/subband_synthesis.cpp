@@ -27,44 +27,35 @@ void check_stop(Orvex_ProcessCallbacks* callbacks) {
   if (callbacks->interrupted()) throw Interrupt();
 }
 
-// The samples of band b of a child along one direction, for the lifting kernels.
-LiftingInput child_input(const Subband& child, int b, bool columns, StatusCode layout_error) {
-  if (!child.support()) return LiftingInput{};
-  const float* data = child.band(b);
-  if (!data) throw NullPointerException();
-  if (child.column_stride() != 1) throw Exception(layout_error);
-  const SupportRange r = columns ? child.support()->x : child.support()->y;
-  return LiftingInput{data, r.lo, r.hi, columns ? 1 : child.row_stride()};
-}
-
 // A child with no support must be one without samples in its high-pass direction.
 void check_present(const Subband& child, StatusCode error) {
   if (!child.support() && child.full_width() > 0 && child.full_height() > 0) throw Exception(error);
 }
 
+// The rows of band b of a child for the in-place vertical pass, which overwrites them.
+ChildRows child_rows(Subband& child, int b, StatusCode layout_error) {
+  if (!child.support()) return ChildRows{};
+  float* data = child.band(b);
+  if (!data) throw NullPointerException();
+  if (child.column_stride() != 1) throw Exception(layout_error);
+  return ChildRows{data, child.support()->y.lo, child.support()->y.hi, child.row_stride()};
+}
+
 // Vertical pass over the columns of low (and high, the child high-pass across rows below it):
-// node.height rows of low.width samples into out, row after row.
-void vertical_pass(std::vector<float>& out, const Subband& node, const Subband& low,
-                   const Subband& high, int b, StatusCode columns_error, StatusCode layout_error,
-                   Orvex_ProcessCallbacks* callbacks, std::vector<float>& scratch) {
+// lifts the node's rows in the children's planes, which synthesis no longer needs afterwards.
+// Afterwards pass.row(p) is row p of the node's support, low.width samples long.
+void vertical_pass(InPlaceRowSynthesis& pass, const Subband& node, Subband& low, Subband& high,
+                   int b, StatusCode columns_error, StatusCode layout_error,
+                   Orvex_ProcessCallbacks* callbacks) {
   if (!low.support()) return;
   check_present(high, columns_error);
   if (high.support() && high.support()->x != low.support()->x) throw Exception(columns_error);
   const int width = low.support()->x.size();
   const SupportRange rows = node.support()->y;
-  // Every sample is written by the pass; resize only grows the buffer kept across levels.
-  const std::size_t samples =
-      static_cast<std::size_t>(width) * static_cast<std::size_t>(rows.size());
-  if (out.size() < samples) out.resize(samples);
-  const LiftingInput lo = child_input(low, b, false, layout_error);
-  const LiftingInput hi = child_input(high, b, false, layout_error);
+  pass.set_up(rows.lo, rows.hi, child_rows(low, b, layout_error), child_rows(high, b, layout_error),
+              width, low.full_height(), high.full_height());
   for (int x = 0; x < width; x += kColumnGroup) {
-    const int group = std::min(kColumnGroup, width - x);
-    LiftingInput lo_group = lo, hi_group = hi;
-    lo_group.data += x;
-    if (hi_group.data) hi_group.data += x;
-    synthesize_rows(out.data() + x, width, rows.lo, rows.hi, lo_group, hi_group, group,
-                    low.full_height(), high.full_height(), scratch);
+    pass.lift(x, std::min(kColumnGroup, width - x));
     check_stop(callbacks);
   }
 }
@@ -72,7 +63,8 @@ void vertical_pass(std::vector<float>& out, const Subband& node, const Subband& 
 // The temporaries of merge2, kept across the levels and bands of one synthesis so that
 // their memory is had once.
 struct Merge2Scratch {
-  std::vector<float> low_columns, high_columns, lifting;
+  InPlaceRowSynthesis low_columns, high_columns;
+  std::vector<float> lifting;
 };
 
 // A one-band plane of width x height floats that the node will own; every sample is written by
@@ -86,31 +78,29 @@ Array2DFloat new_plane(int width, int height) {
 void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
   if (!callbacks) throw NullPointerException();
   if (!node.support() || !node.has_children()) throw Exception(kOutputLayout);
-  const Subband& ll = *node.child(0, 0);
-  const Subband& hl = *node.child(1, 0);
-  const Subband& lh = *node.child(0, 1);
-  const Subband& hh = *node.child(1, 1);
+  Subband& ll = *node.child(0, 0);
+  Subband& hl = *node.child(1, 0);
+  Subband& lh = *node.child(0, 1);
+  Subband& hh = *node.child(1, 1);
   check_present(hl, kHighColumnsDiffer);
   if (!ll.support()) throw Exception(kLowColumnsDiffer);
 
   const SupportRange columns = node.support()->x;
-  const int width = columns.size(), height = node.support()->y.size();
+  const SupportRange rows = node.support()->y;
+  const int width = columns.size(), height = rows.size();
   for (int b = 0; b < node.nbands(); ++b) {
-    vertical_pass(scratch.low_columns, node, ll, lh, b, kLowColumnsDiffer, kLowLayout, callbacks,
-                  scratch.lifting);
-    vertical_pass(scratch.high_columns, node, hl, hh, b, kHighColumnsDiffer, kHighLayout, callbacks,
-                  scratch.lifting);
+    vertical_pass(scratch.low_columns, node, ll, lh, b, kLowColumnsDiffer, kLowLayout, callbacks);
+    vertical_pass(scratch.high_columns, node, hl, hh, b, kHighColumnsDiffer, kHighLayout,
+                  callbacks);
     Array2DFloat plane = new_plane(width, height);
     float* out = plane.band(0);
-    const int low_width = ll.support()->x.size();
-    const int high_width = hl.support() ? hl.support()->x.size() : 0;
     for (int y = 0; y < height; ++y) {
-      LiftingInput lo{scratch.low_columns.data() + static_cast<std::ptrdiff_t>(y) * low_width,
-                      ll.support()->x.lo, ll.support()->x.hi, 1};
+      const LiftingInput lo{scratch.low_columns.row(rows.lo + y), ll.support()->x.lo,
+                            ll.support()->x.hi, 1};
       LiftingInput hi{};
       if (hl.support())
-        hi = LiftingInput{scratch.high_columns.data() + static_cast<std::ptrdiff_t>(y) * high_width,
-                          hl.support()->x.lo, hl.support()->x.hi, 1};
+        hi = LiftingInput{scratch.high_columns.row(rows.lo + y), hl.support()->x.lo,
+                          hl.support()->x.hi, 1};
       synthesize_1d(out + static_cast<std::ptrdiff_t>(y) * plane.row_stride(), columns.lo,
                     columns.hi, lo, hi, ll.full_width(), hl.full_width(), scratch.lifting);
     }

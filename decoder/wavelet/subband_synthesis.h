@@ -14,7 +14,8 @@ namespace Orvex {
 void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks);
 
 // One level: merges the four children of node into node's planes: columns first (row-wise,
-// low-pass and high-pass children in turn), then rows.
+// low-pass and high-pass children in turn), then rows. The vertical pass lifts in the
+// children's planes, so their samples are overwritten (synthesize destroys them afterwards).
 void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks);
 
 }  // namespace Orvex

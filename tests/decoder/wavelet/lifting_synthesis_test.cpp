@@ -143,5 +143,43 @@ TEST(LiftingSynthesis, RowWiseSynthesisEqualsColumnByColumn) {
   }
 }
 
+// The in-place form lifts in the children's own rows, with copies only for repeated rows; it
+// must give what synthesize_rows gives, column groups in any order, and leave no copy shared.
+TEST(LiftingSynthesis, InPlaceRowSynthesisEqualsRowWiseSynthesis) {
+  std::mt19937 rng(13);
+  std::vector<float> scratch;
+  InPlaceRowSynthesis pass;
+  const int width = 9;
+  for (int n = 1; n <= 24; ++n) {
+    const int nl = (n + 1) / 2, nh = n / 2;
+    const std::vector<float> low = random_samples(nl * width, rng);
+    const std::vector<float> high = random_samples(std::max(nh, 1) * width, rng);
+    for (int first = 0; first < n; ++first) {
+      for (int last = first; last < n; ++last) {
+        const SupportRange ls = child_support({first, last}, 0, nl);
+        const SupportRange hs = child_support({first, last}, 1, nh);
+        const LiftingInput lo{low.data() + ls.lo * width, ls.lo, ls.hi, width};
+        const LiftingInput hi{high.data() + std::max(hs.lo, 0) * width, hs.lo, hs.hi, width};
+        const int rows = last - first + 1;
+        std::vector<float> expected(rows * width);
+        synthesize_rows(expected.data(), width, first, last, lo, hi, width, nl, nh, scratch);
+
+        std::vector<float> low_rows(low.begin() + ls.lo * width, low.begin() + (ls.hi + 1) * width);
+        std::vector<float> high_rows(high.begin() + std::max(hs.lo, 0) * width,
+                                     high.begin() + std::max(hs.hi + 1, 0) * width);
+        pass.set_up(first, last, ChildRows{low_rows.data(), ls.lo, ls.hi, width},
+                    ChildRows{high_rows.data(), hs.lo, hs.hi, width}, width, nl, nh);
+        pass.lift(5, width - 5);  // the right-hand group first
+        pass.lift(0, 5);
+        for (int r = 0; r < rows; ++r)
+          for (int c = 0; c < width; ++c)
+            ASSERT_EQ(pass.row(first + r)[c], expected[r * width + c])
+                << n << " " << first << ".." << last << " row " << r << " column " << c;
+      }
+    }
+  }
+  EXPECT_THROW(pass.row(30), Exception);
+}
+
 }  // namespace
 }  // namespace Orvex

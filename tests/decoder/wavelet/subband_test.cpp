@@ -33,11 +33,11 @@ float sample_value(int index, int x, int y) {
 }
 
 // Fills every leaf with its subband's samples over its support; leaves of levels that the
-// file does not store stay zero.
-void fill_leaves(Subband& root, int nlev) {
+// file does not store stay zero. Without allocate the leaves' present planes are written.
+void fill_leaves(Subband& root, int nlev, bool allocate = true) {
   root.for_each_leaf([&](Subband& leaf) {
     if (!leaf.support()) return;
-    leaf.allocate_planes();
+    if (allocate) leaf.allocate_planes();
     if (leaf.index() >= 3 * nlev + 1) return;
     const SubbandSupport& s = *leaf.support();
     for (int b = 0; b < leaf.nbands(); ++b)
@@ -291,6 +291,18 @@ TEST(SubbandTree, ConsecutiveStripsReuseTheirOverlap) {
   for (int y = 16; y <= 31; ++y)
     for (int x = 5; x <= 44; ++x)
       ASSERT_EQ(second->band(0)[(y - 16) * second->row_stride() + (x - 5)], whole.at(x, y));
+
+  // The same with the difference decoded straight into the next tree through views.
+  auto third = build_subband_tree(W, H, 1, nlev, region(5, 16, 44, 31), 0);
+  const auto rest = Subband::difference(third.get(), overlap.get());
+  rest->view_rows_of(*third);
+  fill_leaves(*rest, nlev, false);
+  third->copy(overlap.get());
+  synthesize(*third, &callbacks);
+  for (int y = 16; y <= 31; ++y)
+    for (int x = 5; x <= 44; ++x)
+      ASSERT_EQ(third->band(0)[(y - 16) * third->row_stride() + (x - 5)], whole.at(x, y));
+  EXPECT_THROW(rest->view_rows_of(*first), Exception);  // rows that are not first's
 }
 
 TEST(SubbandTree, DistantStripsShareNothing) {
