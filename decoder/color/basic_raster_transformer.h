@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -64,12 +65,9 @@ void BasicRasterTransformer<P>::convert(const Range& range) {
   const bool source_table = this->uses_source_table();
   const bool destination_table = this->uses_destination_table();
 
-  // The band offsets of the side that the formula sees: a table's entries
-  // are identity-ordered pixels, a raster has its band map.
-  std::vector<std::int32_t> source_offsets(inputs);
+  // The destination's band offsets as the formula sees them: a table's
+  // entries are identity-ordered pixels, a raster has its band map.
   std::vector<std::int32_t> destination_offsets(outputs);
-  for (std::int32_t b = 0; b < inputs; ++b)
-    source_offsets[b] = source_table ? b : source.band_offset(b);
   for (std::int32_t b = 0; b < outputs; ++b)
     destination_offsets[b] = destination_table ? b : destination.band_offset(b);
 
@@ -81,19 +79,24 @@ void BasicRasterTransformer<P>::convert(const Range& range) {
   // search reads all of them.
   std::vector<Dst> mapped(
       std::max(outputs, destination_table ? this->destination_table().info().nbands() : 0));
-  const std::int32_t source_step = source.pixel_step();
+  // Row starts of the bands read: the index band alone for a source table.
+  std::vector<const Src*> band_rows(source_table ? 1 : inputs);
+  const std::ptrdiff_t source_step = source.pixel_step();
   const std::int32_t destination_step = destination.pixel_step();
 
   for (std::int32_t y = 0; y < this->height(); ++y) {
-    const Src* s = source.row(y);
+    for (std::size_t b = 0; b < band_rows.size(); ++b)
+      band_rows[b] = this->source_band_row(static_cast<std::int32_t>(b), y);
     Dst* d = destination.row(y);
-    for (std::int32_t x = 0; x < this->width(); ++x, s += source_step, d += destination_step) {
-      const Src* pixel = s;
-      if (source_table)
-        pixel = static_cast<const Src*>(
-            this->source_table().entry(static_cast<std::uint32_t>(s[source.band_offset(0)])));
-      for (std::int32_t b = 0; b < inputs; ++b)
-        in[b] = static_cast<Value>(pixel[source_offsets[b]]);
+    for (std::int32_t x = 0; x < this->width(); ++x, d += destination_step) {
+      const std::ptrdiff_t at = x * source_step;
+      if (source_table) {
+        const Src* entry = static_cast<const Src*>(
+            this->source_table().entry(static_cast<std::uint32_t>(band_rows[0][at])));
+        for (std::int32_t b = 0; b < inputs; ++b) in[b] = static_cast<Value>(entry[b]);
+      } else {
+        for (std::int32_t b = 0; b < inputs; ++b) in[b] = static_cast<Value>(band_rows[b][at]);
+      }
 
       P::compute(in.data(), out.data(), outputs, range.full_scale);
 

@@ -77,23 +77,24 @@ class ColorSpaceTransformer : public BasicRasterTransformer<P> {
         reversed = reversed && destination.band_offset(b) == kOut - 1 - b;
       }
       if (!in_order && !reversed) return false;
-      FloatConversion conversion{this->source(),   destination, this->width(),
-                                 this->height(),   {},          range.float_mapping(),
-                                 range.full_scale, !in_order};
-      for (int b = 0; b < kIn; ++b) conversion.source_offsets[b] = this->source().band_offset(b);
+      FloatConversion conversion{{},
+                                 this->source().row_bytes(),
+                                 destination,
+                                 this->width(),
+                                 this->height(),
+                                 range.float_mapping(),
+                                 range.full_scale,
+                                 !in_order};
+      for (int b = 0; b < kIn; ++b) conversion.source_planes[b] = this->source_band_row(b, 0);
       // The decoding conversions never instantiate the generic loop here: its
       // one instance is the library's, built with the library's flags.
       constexpr FloatConversionKernel FloatRowKernels::*kKernel = decoding_kernel<kOut>();
       if constexpr (kKernel != nullptr) {
         (kernels().*kKernel)(conversion);
       } else if (conversion.reversed) {
-        convert_float_rows<P, kIn, kOut, true>(this->source(), destination, this->width(),
-                                               this->height(), conversion.source_offsets,
-                                               conversion.mapping, conversion.full_scale);
+        convert_float_rows<P, kIn, kOut, true>(conversion);
       } else {
-        convert_float_rows<P, kIn, kOut, false>(this->source(), destination, this->width(),
-                                                this->height(), conversion.source_offsets,
-                                                conversion.mapping, conversion.full_scale);
+        convert_float_rows<P, kIn, kOut, false>(conversion);
       }
       return true;
     }

@@ -25,11 +25,9 @@ namespace {
 template <class P, int kIn, int kOut>
 void convert_generic(const FloatConversion& c) {
   if (c.reversed)
-    convert_float_rows<P, kIn, kOut, true>(c.source, c.destination, c.width, c.height,
-                                           c.source_offsets, c.mapping, c.full_scale);
+    convert_float_rows<P, kIn, kOut, true>(c);
   else
-    convert_float_rows<P, kIn, kOut, false>(c.source, c.destination, c.width, c.height,
-                                            c.source_offsets, c.mapping, c.full_scale);
+    convert_float_rows<P, kIn, kOut, false>(c);
 }
 
 using YiqToRgb = YIQtoRGBPixelTransformer<std::uint8_t, float>;
@@ -214,9 +212,8 @@ ORVEX_AVX2 void avx2_rgb_rows(const FloatConversion& c) {
   const std::int32_t width = c.width;
   const std::int32_t height = c.height;
   for (std::int32_t y = 0; y < height; ++y) {
-    const float* row = c.source.row(y);
     const float* planes[kIn];
-    for (int b = 0; b < kIn; ++b) planes[b] = row + c.source_offsets[b];
+    for (int b = 0; b < kIn; ++b) planes[b] = source_row(c, b, y);
     std::uint8_t* out = c.destination.row(y);
     std::int32_t x = 0;
     for (; x + 10 <= width; x += 8)
@@ -256,7 +253,7 @@ ORVEX_AVX2 void avx2_grey_rows(const FloatConversion& c) {
   const std::int32_t width = c.width;
   const std::int32_t height = c.height;
   for (std::int32_t y = 0; y < height; ++y) {
-    const float* in = c.source.row(y) + c.source_offsets[0];
+    const float* in = source_row(c, 0, y);
     std::uint8_t* out = c.destination.row(y);
     std::int32_t x = 0;
     for (; x + 32 <= width; x += 32)

@@ -18,6 +18,28 @@ namespace Orvex {
 // chunk of a row is padded instead.
 inline constexpr std::int32_t kChunkPixels = 64;
 
+// One conversion of the decoding path, resolved once: band-sequential float
+// planes (row y of band b starts y * source_row_bytes bytes after
+// source_planes[b]; the planes may be separate blocks) into BIP 8-bit pixels
+// of exactly the written bands, in their order or reversed.
+struct FloatConversion {
+  const float* source_planes[4];
+  std::int32_t source_row_bytes;
+  const Raster<std::uint8_t>& destination;
+  std::int32_t width;
+  std::int32_t height;
+  FloatMapping mapping;
+  float full_scale;
+  bool reversed;  // blue-green-red memory for RGB output
+};
+
+// Row y of band b of the conversion's source.
+inline const float* source_row(const FloatConversion& c, int band, std::int32_t y) {
+  const auto* plane = reinterpret_cast<const unsigned char*>(c.source_planes[band]);
+  return reinterpret_cast<const float*>(plane +
+                                        static_cast<std::ptrdiff_t>(y) * c.source_row_bytes);
+}
+
 // Formula and mapping for one chunk of kChunkPixels pixels, band-sequential
 // in. Written as the plain per-pixel computation; the compiler turns it into
 // vector code. Grey output is one 8-bit plane; pixels of three or four
@@ -88,23 +110,20 @@ inline void store_words(const std::uint32_t (&words)[kChunkPixels], std::int32_t
   }
 }
 
-// Converts width x height pixels of band-sequential float planes (band b of
-// a row starts source_offsets[b] floats after the row) into BIP 8-bit memory
-// of exactly kOut samples per pixel, the bands in their order or reversed.
+// Converts the conversion's pixels into BIP 8-bit memory of exactly kOut
+// samples per pixel, the bands in their order or reversed as kReversed says.
 // The generic kernel: plain C++ for every operator and every processor.
 template <class P, int kIn, int kOut, bool kReversed>
-void convert_float_rows(const Raster<const float>& source, const Raster<std::uint8_t>& destination,
-                        std::int32_t width, std::int32_t height, const std::int32_t* source_offsets,
-                        const FloatMapping& mapping, float full_scale) {
-  for (std::int32_t y = 0; y < height; ++y) {
-    const float* row = source.row(y);
-    std::uint8_t* out = destination.row(y);
+void convert_float_rows(const FloatConversion& c) {
+  const std::int32_t width = c.width;
+  for (std::int32_t y = 0; y < c.height; ++y) {
+    std::uint8_t* out = c.destination.row(y);
     for (std::int32_t x = 0; x < width; x += kChunkPixels) {
       const std::int32_t n = std::min(kChunkPixels, width - x);
       const float* planes[kIn];
       float padded[kIn][kChunkPixels];
       for (int b = 0; b < kIn; ++b) {
-        planes[b] = row + source_offsets[b] + x;
+        planes[b] = source_row(c, b, y) + x;
         if (n < kChunkPixels) {
           std::copy(planes[b], planes[b] + n, padded[b]);
           std::fill(padded[b] + n, padded[b] + kChunkPixels, 0.0f);
@@ -114,30 +133,16 @@ void convert_float_rows(const Raster<const float>& source, const Raster<std::uin
       std::uint8_t* chunk_out = out + static_cast<std::ptrdiff_t>(x) * kOut;
       if constexpr (kOut == 1) {
         std::uint8_t grey[kChunkPixels];
-        convert_float_chunk<P, kIn>(planes, grey, mapping, full_scale);
+        convert_float_chunk<P, kIn>(planes, grey, c.mapping, c.full_scale);
         std::memcpy(chunk_out, grey, static_cast<std::size_t>(n));
       } else {
         std::uint32_t words[kChunkPixels];
-        convert_float_chunk<P, kIn, kOut, kReversed>(planes, words, mapping, full_scale);
+        convert_float_chunk<P, kIn, kOut, kReversed>(planes, words, c.mapping, c.full_scale);
         store_words<kOut>(words, n, (width - x - n) * kOut, chunk_out);
       }
     }
   }
 }
-
-// One conversion of the decoding path, resolved once: band-sequential float
-// planes (band b of a row starts source_offsets[b] floats after the row) into
-// BIP 8-bit pixels of exactly the written bands, in their order or reversed.
-struct FloatConversion {
-  const Raster<const float>& source;
-  const Raster<std::uint8_t>& destination;
-  std::int32_t width;
-  std::int32_t height;
-  std::int32_t source_offsets[4];
-  FloatMapping mapping;
-  float full_scale;
-  bool reversed;  // blue-green-red memory for RGB output
-};
 
 using FloatConversionKernel = void (*)(const FloatConversion& conversion);
 

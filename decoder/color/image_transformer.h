@@ -29,6 +29,14 @@ class ImageTransformer {
   // Binds the destination raster, with the same failures.
   virtual void set_destination(void* samples, const _dimension<std::int32_t>& size,
                                std::int32_t row_bytes, const ImageBufferInfo& info) = 0;
+  // Binds a source whose bands lie in planes of their own, which need not be
+  // parts of one block: sample b of pixel (x, y) is planes[b][x * step], where
+  // step is the layout's pixel step and row y starts row_bytes * y bytes after
+  // planes[b]. planes holds info.nbands() pointers; info's band map is not
+  // used. Throws NullPointerException for a null plane, and the failures of
+  // set_source().
+  virtual void set_source_planes(const void* const* planes, const _dimension<std::int32_t>& size,
+                                 std::int32_t row_bytes, const ImageBufferInfo& info) = 0;
   // Binds new source samples in the layout of the last set_source(). Throws
   // NullPointerException when no source layout was bound before.
   virtual void set_source_plane(const void* samples, const _dimension<std::int32_t>& size,

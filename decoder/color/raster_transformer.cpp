@@ -2,7 +2,10 @@
 #include "decoder/color/raster_transformer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
@@ -31,10 +34,53 @@ template <typename Dst, typename Src>
 void RasterTransformer<Dst, Src>::set_source(const void* samples,
                                              const _dimension<std::int32_t>& size,
                                              std::int32_t row_bytes, const ImageBufferInfo& info) {
+  source_planes_.clear();
+  bind_source(samples, size, row_bytes, info, info);
+}
+
+template <typename Dst, typename Src>
+void RasterTransformer<Dst, Src>::set_source_planes(const void* const* planes,
+                                                    const _dimension<std::int32_t>& size,
+                                                    std::int32_t row_bytes,
+                                                    const ImageBufferInfo& info) {
+  // A refused binding leaves no source, as a refused set_source() does.
   source_.reset();
-  source_layout_ = info;
+  source_planes_.clear();
   prepared_ = false;
-  source_.emplace(static_cast<const Src*>(samples), size, row_bytes, info);
+  if (!planes) throw NullPointerException();
+  const std::int32_t bands = std::max(info.nbands(), 0);
+  std::vector<const Src*> bases(static_cast<std::size_t>(bands));
+  for (std::int32_t b = 0; b < bands; ++b) {
+    if (!planes[b]) throw NullPointerException();
+    // Misaligned samples would be undefined to read through Src.
+    if (reinterpret_cast<std::uintptr_t>(planes[b]) % alignof(Src) != 0)
+      throw InvalidArgumentException("Raster memory is not aligned to its samples");
+    bases[static_cast<std::size_t>(b)] = static_cast<const Src*>(planes[b]);
+  }
+  if (bases.empty()) throw NullPointerException();
+  // The raster views the first plane; every band starts its own plane.
+  ImageBufferInfo raster_layout = info;
+  const std::vector<std::int32_t> at_plane_start(static_cast<std::size_t>(bands), 0);
+  raster_layout.set_band_map(at_plane_start.data());
+  source_planes_ = std::move(bases);
+  bind_source(planes[0], size, row_bytes, raster_layout, info);
+}
+
+template <typename Dst, typename Src>
+void RasterTransformer<Dst, Src>::bind_source(const void* samples,
+                                              const _dimension<std::int32_t>& size,
+                                              std::int32_t row_bytes,
+                                              const ImageBufferInfo& raster_layout,
+                                              const ImageBufferInfo& layout) {
+  source_.reset();
+  source_layout_ = layout;
+  prepared_ = false;
+  try {
+    source_.emplace(static_cast<const Src*>(samples), size, row_bytes, raster_layout);
+  } catch (...) {
+    source_planes_.clear();
+    throw;
+  }
   prepare_when_bound();
 }
 
@@ -55,6 +101,7 @@ void RasterTransformer<Dst, Src>::set_source_plane(const void* samples,
                                                    std::int32_t row_bytes) {
   if (!source_layout_) throw NullPointerException();
   source_.reset();
+  source_planes_.clear();
   source_.emplace(static_cast<const Src*>(samples), size, row_bytes, *source_layout_);
 }
 

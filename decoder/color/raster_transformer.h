@@ -1,8 +1,10 @@
 // The transformer state shared by every pixel operator of one pair of sample types.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "decoder/color/dynamic_range_settings.h"
 #include "decoder/color/image_transformer.h"
@@ -27,6 +29,8 @@ class RasterTransformer : public ImageTransformer {
                   const ImageBufferInfo& info) override;
   void set_destination(void* samples, const _dimension<std::int32_t>& size, std::int32_t row_bytes,
                        const ImageBufferInfo& info) override;
+  void set_source_planes(const void* const* planes, const _dimension<std::int32_t>& size,
+                         std::int32_t row_bytes, const ImageBufferInfo& info) override;
   void set_source_plane(const void* samples, const _dimension<std::int32_t>& size,
                         std::int32_t row_bytes) override;
   void set_lookup_tables(const Clut& source, const Clut& destination) override;
@@ -49,6 +53,14 @@ class RasterTransformer : public ImageTransformer {
 
   const Raster<const Src>& source() const { return *source_; }
   const Raster<Dst>& destination() const { return *destination_; }
+  // The first sample of band b in row y of the source, whether the bands
+  // lie in one block or in planes of their own.
+  const Src* source_band_row(std::int32_t b, std::int32_t y) const {
+    if (source_planes_.empty()) return source_->row(y) + source_->band_offset(b);
+    const unsigned char* plane = reinterpret_cast<const unsigned char*>(source_planes_[b]);
+    return reinterpret_cast<const Src*>(plane +
+                                        static_cast<std::ptrdiff_t>(y) * source_->row_bytes());
+  }
   std::int32_t width() const;
   std::int32_t height() const;
   bool uses_source_table() const { return source_table_.count() > 0; }
@@ -61,6 +73,9 @@ class RasterTransformer : public ImageTransformer {
   const ImageBufferInfo& operator_destination_layout() const;
 
  private:
+  void bind_source(const void* samples, const _dimension<std::int32_t>& size,
+                   std::int32_t row_bytes, const ImageBufferInfo& raster_layout,
+                   const ImageBufferInfo& layout);
   void prepare_when_bound();
   void check_source_table() const;
   void check_destination_table() const;
@@ -68,6 +83,9 @@ class RasterTransformer : public ImageTransformer {
   PixelOperator<Dst, Src>& operator_;
   std::optional<ImageBufferInfo> source_layout_;
   std::optional<Raster<const Src>> source_;
+  // One pointer per band when the source's bands are separate planes; the
+  // raster then views the first plane with every band at offset 0.
+  std::vector<const Src*> source_planes_;
   std::optional<Raster<Dst>> destination_;
   Clut source_table_;
   Clut destination_table_;

@@ -221,7 +221,18 @@ void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset) {
   for (std::int32_t b = 0; b < bands; ++b) {
     if (!root.band(b)) throw Orvex::NullPointerException();
   }
-  // The planes go over in blocks of rows packed one band after the other, so
+  const Orvex::_dimension<std::int32_t> size(static_cast<std::int32_t>(width),
+                                             static_cast<std::int32_t>(height));
+  if (root.column_stride() == 1) {
+    // The buffer's transformer reads the root's planes where they are; each
+    // is an allocation of its own, so they go over one pointer per band.
+    if (std::int64_t{root.row_stride()} * 4 > INT32_MAX) throw Orvex::Exception(kStripTooLargeText);
+    std::vector<const void*> planes(static_cast<std::size_t>(bands));
+    for (std::int32_t b = 0; b < bands; ++b) planes[static_cast<std::size_t>(b)] = root.band(b);
+    buffer.write_planes(planes.data(), size, root.row_stride() * 4, output_layout_, offset);
+    return;
+  }
+  // Otherwise the planes go over in blocks of rows packed one band after the other, so
   // that the band offsets are distances inside one block and the block stays
   // in the cache between packing and conversion.
   const std::int64_t rows_per_block =

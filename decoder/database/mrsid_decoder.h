@@ -62,7 +62,7 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   Orvex::_rectangle support_;
   float progress_ = 0.0f;
   float strip_fraction_ = 0.0f;
-  // Rows of the root's planes packed band after band for the buffer; reused
-  // from strip to strip.
+  // Rows of the root's planes packed band after band for the buffer, when a
+  // plane's samples are not adjacent in its rows; reused from strip to strip.
   std::vector<float> packed_planes_;
 };

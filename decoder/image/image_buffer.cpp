@@ -176,6 +176,21 @@ void ImageBuffer::fill_strip_with_background() {
 
 void ImageBuffer::write(const void* samples, const _dimension<std::int32_t>& size,
                         std::int32_t row_bytes, const ImageBufferInfo& info, const _point& offset) {
+  if (!begin_write(size, info, offset)) return;
+  transformer_->set_source(samples, size, row_bytes, info);
+  finish_write(size, offset);
+}
+
+void ImageBuffer::write_planes(const void* const* planes, const _dimension<std::int32_t>& size,
+                               std::int32_t row_bytes, const ImageBufferInfo& info,
+                               const _point& offset) {
+  if (!begin_write(size, info, offset)) return;
+  transformer_->set_source_planes(planes, size, row_bytes, info);
+  finish_write(size, offset);
+}
+
+bool ImageBuffer::begin_write(const _dimension<std::int32_t>& size, const ImageBufferInfo& info,
+                              const _point& offset) {
   if (!transformer_) {
     transformer_ = find_transformer(info_, info);
     if (!transformer_) throw Exception("No transformer registered");
@@ -184,14 +199,17 @@ void ImageBuffer::write(const void* samples, const _dimension<std::int32_t>& siz
   if (offset.x < 0 || offset.y < 0 || offset.x + std::int64_t{size.width} > strip_.width() ||
       offset.y + std::int64_t{size.height} > strip_.height())
     throw InvalidArgumentException("Block outside the current strip");
-  if (size.width == 0 || size.height == 0) return;
+  if (size.width == 0 || size.height == 0) return false;
   if (!data_) throw NullPointerException();
   before_write();
   transformer_->set_source_window(source_window_);
   transformer_->set_source_level(source_level_);
   transformer_->set_destination_window(destination_window_);
   transformer_->set_destination_level(destination_level_);
-  transformer_->set_source(samples, size, row_bytes, info);
+  return true;
+}
+
+void ImageBuffer::finish_write(const _dimension<std::int32_t>& size, const _point& offset) {
   transformer_->set_destination(strip_address_of(offset.x, offset.y, offset.z), size, row_bytes_,
                                 info_);
   if (clut_.count() > 0) transformer_->set_lookup_tables(Clut(), clut_);

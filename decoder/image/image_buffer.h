@@ -82,6 +82,12 @@ class ImageBuffer {
   // InvalidArgumentException when the block does not lie inside the strip.
   void write(const void* samples, const _dimension<std::int32_t>& size, std::int32_t row_bytes,
              const ImageBufferInfo& info, const _point& offset);
+  // write() for a block whose bands lie in planes of their own, which need
+  // not be parts of one allocation: planes holds info.nbands() pointers, and
+  // row y of band b starts row_bytes * y bytes after planes[b] (see
+  // ImageTransformer::set_source_planes). The same failures as write().
+  void write_planes(const void* const* planes, const _dimension<std::int32_t>& size,
+                    std::int32_t row_bytes, const ImageBufferInfo& info, const _point& offset);
   // Passes the finished strip on and fills the next.
   void advance_strip();
   // Ends the decode: deletes the transformer and counts the completed fill.
@@ -115,6 +121,11 @@ class ImageBuffer {
   bool background_needs_conversion() const;
   void convert_background();
   void fill_background();
+  // The steps of a write around the binding of its source: false when the
+  // block has no pixels.
+  bool begin_write(const _dimension<std::int32_t>& size, const ImageBufferInfo& info,
+                   const _point& offset);
+  void finish_write(const _dimension<std::int32_t>& size, const _point& offset);
   template <typename T>
   void fill_strip_with_background();
 

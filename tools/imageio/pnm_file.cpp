@@ -143,6 +143,13 @@ class PnmWriter : public StripWriter {
 
   void write_rows(const std::uint8_t* rows, int count, std::size_t row_stride) override {
     rows_.add(count);
+    // Adjacent rows go out in one piece: one system call instead of one or
+    // two per row.
+    if (row_stride == bytes_ && count > 0) {
+      const std::size_t all = bytes_ * static_cast<std::size_t>(count);
+      if (std::fwrite(rows, 1, all, file_.get()) != all) fail(path_, "cannot write");
+      return;
+    }
     for (int y = 0; y < count; ++y) {
       if (std::fwrite(rows + y * row_stride, 1, bytes_, file_.get()) != bytes_) {
         fail(path_, "cannot write");

@@ -60,6 +60,9 @@ BmpStripWriter::BmpStripWriter(const std::string& path, std::int32_t width, std:
 
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) fail("cannot create");
+  // Every write is a whole header or row: a stream buffer would only split
+  // rows into pieces at its block boundaries.
+  if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0) fail("cannot create");
   if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) fail("cannot write");
   // Sizing the file up front keeps it whole even if the last strips to arrive
   // (the top of the picture) never come.
@@ -82,11 +85,14 @@ void BmpStripWriter::fail(const char* what) {
 
 void BmpStripWriter::write_rows(std::int32_t first_row, const std::uint8_t* rows,
                                 std::int32_t count, std::int32_t row_bytes) {
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::int64_t row = first_row + i;
-    const std::int64_t offset = pixels_offset_ + (height_ - 1 - row) * row_size_;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) fail("cannot write");
-    const std::size_t size = static_cast<std::size_t>(row_size_);
+  if (count <= 0) return;
+  // Bottom-up, the strip's rows fill one stretch of the file, its last row
+  // first: one seek, then the rows in reverse order.
+  const std::int64_t last_row = std::int64_t{first_row} + count - 1;
+  const std::int64_t offset = pixels_offset_ + (height_ - 1 - last_row) * row_size_;
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) fail("cannot write");
+  const std::size_t size = static_cast<std::size_t>(row_size_);
+  for (std::int32_t i = count - 1; i >= 0; --i) {
     if (std::fwrite(rows + std::int64_t{i} * row_bytes, 1, size, file_) != size) {
       fail("cannot write");
     }

@@ -18,6 +18,8 @@ class BmpStripWriter : public StripFileWriter {
   BmpStripWriter(const std::string& path, std::int32_t width, std::int32_t height, bool grey);
   ~BmpStripWriter() override;
 
+  bool blue_first() const override { return true; }
+
   void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
                   std::int32_t row_bytes) override;
   void finish() override;

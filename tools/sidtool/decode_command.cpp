@@ -1,6 +1,7 @@
 // The decode command: opens the image, places the view, decodes it through the
-// navigator into a buffer laid out as the plug-in lays out its own (blue, green,
-// red, rows padded to 4 bytes; 8-bit grey for grey) and writes the file.
+// navigator into a buffer laid out as the plug-in lays out its own (rows padded
+// to 4 bytes; 8-bit grey for grey; colour blue, green, red, or red, green, blue
+// for a file format that stores that order) and writes the file.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -43,7 +44,7 @@ class DecodeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-ImageBufferInfo output_layout(bool grey) {
+ImageBufferInfo output_layout(bool grey, bool blue_first) {
   ImageBufferInfo info;
   info.set_organization(0);
   info.set_row_alignment(4);
@@ -53,7 +54,7 @@ ImageBufferInfo output_layout(bool grey) {
     info.set_colorspace(COLORSPACE_RGB);
     info.set_samples_per_pixel(3);
     const std::int32_t blue_green_red[] = {2, 1, 0};
-    info.set_band_map(blue_green_red);
+    if (blue_first) info.set_band_map(blue_green_red);
   }
   return info;
 }
@@ -119,11 +120,11 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output
 
   const bool picture_is_grey = image->color_scheme().code() == COLORSPACE_GRAYSCALE;
   const bool grey = output_is_grey(options.output, picture_is_grey);
-  const ImageBufferInfo layout = output_layout(grey);
   const auto width = static_cast<std::int32_t>(view.width());
   const auto height = static_cast<std::int32_t>(view.height());
   std::unique_ptr<StripFileWriter> writer =
       create_strip_file_writer(options.output, width, height, grey);
+  const ImageBufferInfo layout = output_layout(grey, writer->blue_first());
   output_created = true;
   if (options.whole_buffer) {
     decode_whole(navigator, layout, image->default_pixel(), *writer, width, height);

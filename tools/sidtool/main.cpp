@@ -11,7 +11,7 @@ namespace {
 using Orvex::Sidtool::Command;
 
 const Command* const kCommands[] = {&Orvex::Sidtool::kEncodeCommand, &Orvex::Sidtool::kInfoCommand,
-                                     &Orvex::Sidtool::kDecodeCommand};
+                                    &Orvex::Sidtool::kDecodeCommand};
 
 void print_usage(std::ostream& out) {
   out << "usage: sidtool COMMAND [OPTIONS]\n\ncommands:\n";

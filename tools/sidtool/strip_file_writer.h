@@ -8,11 +8,15 @@
 
 namespace Orvex::Sidtool {
 
-// Rows arrive in the layout of the decoding buffer: blue, green, red per pixel
-// for colour (one grey byte for grey), rows padded to a multiple of 4 bytes.
+// Rows arrive in the layout of the decoding buffer: three bytes per pixel for
+// colour, in the order that blue_first() asks for (one grey byte for grey),
+// rows padded to a multiple of 4 bytes.
 class StripFileWriter {
  public:
   virtual ~StripFileWriter() = default;
+  // Whether colour pixels come blue, green, red (as a bitmap stores them)
+  // rather than red, green, blue; the decode converts straight into that order.
+  virtual bool blue_first() const = 0;
   // Rows first_row ... first_row + count - 1 of the picture, top row first;
   // strips arrive in order from the top.
   virtual void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,

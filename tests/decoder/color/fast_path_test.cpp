@@ -1,6 +1,7 @@
 // The decoding path's chunked conversion against the plain per-pixel loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "decoder/color/basic_raster_transformer.h"
 #include "decoder/color/color_space_transformer.h"
+#include "decoder/foundation/null_pointer_exception.h"
 #include "operator_list.h"
 #include "transformer_test_support.h"
 
@@ -131,6 +133,39 @@ std::vector<std::uint8_t> run(ImageTransformer&& transformer, const std::vector<
   return out;
 }
 
+// The same conversion with every band copied into an allocation of its own
+// and bound through set_source_planes, as the decoder hands its planes over.
+std::vector<std::uint8_t> run_separate(ImageTransformer&& transformer,
+                                       const std::vector<float>& planes,
+                                       const ImageBufferInfo& source,
+                                       const ImageBufferInfo& destination, const Shape& shape,
+                                       const DynamicRangeSettings& settings,
+                                       std::int32_t row_bytes) {
+  // Rows two floats longer than the picture, so that the row length is the
+  // planes' own and not the width.
+  const std::int32_t stride = shape.width + 2;
+  std::vector<std::vector<float>> own(static_cast<std::size_t>(source.nbands()));
+  std::vector<const void*> bases;
+  for (std::int32_t b = 0; b < source.nbands(); ++b) {
+    std::vector<float>& plane = own[static_cast<std::size_t>(b)];
+    plane.assign(static_cast<std::size_t>(stride) * shape.height, -1.0f);
+    const float* from = planes.data() + source.band_map()[b];
+    for (std::int32_t y = 0; y < shape.height; ++y)
+      std::copy(from + y * shape.width, from + (y + 1) * shape.width, plane.data() + y * stride);
+    bases.push_back(plane.data());
+  }
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(row_bytes) * (shape.height + 1), kGuard);
+  transformer.set_source_window(settings.source_window);
+  transformer.set_source_level(settings.source_level);
+  transformer.set_destination_window(settings.destination_window);
+  transformer.set_destination_level(settings.destination_level);
+  const _dimension<std::int32_t> size(shape.width, shape.height);
+  transformer.set_source_planes(bases.data(), size, stride * 4, source);
+  transformer.set_destination(out.data(), size, row_bytes, destination);
+  transformer.transform();
+  return out;
+}
+
 // Compares the fast path, with each kernel set this processor runs, against
 // the plain loop; the bytes of the rows' padding and of a guard row below the
 // picture take part in the comparison.
@@ -152,12 +187,20 @@ struct CompareWithPlainLoop {
             const DynamicRangeSettings settings = settings_case(s);
             const auto plain = run(BasicRasterTransformer<Operator>(), planes, source, destination,
                                    shape, settings, row_bytes);
+            ASSERT_EQ(run_separate(BasicRasterTransformer<Operator>(), planes, source, destination,
+                                   shape, settings, row_bytes),
+                      plain)
+                << Operator::kName << " separate planes";
             for (const FloatRowKernels* kernels : runnable_float_row_kernels()) {
               const auto fast = run(ColorSpaceTransformer<Operator>(*kernels), planes, source,
                                     destination, shape, settings, row_bytes);
               ASSERT_EQ(fast, plain) << Operator::kName << " kernels " << kernels->name << " "
                                      << shape.width << "x" << shape.height << " bits " << bits
                                      << " spp " << pixel_bytes << " settings " << s;
+              ASSERT_EQ(run_separate(ColorSpaceTransformer<Operator>(*kernels), planes, source,
+                                     destination, shape, settings, row_bytes),
+                        plain)
+                  << Operator::kName << " kernels " << kernels->name << " separate planes";
               ++compared;
             }
             for (std::size_t i = static_cast<std::size_t>(row_bytes) * shape.height;
@@ -195,6 +238,27 @@ TEST(FastPath, LeavesRowPaddingUntouched) {
     for (int y = 0; y < 3; ++y)
       EXPECT_EQ(out[y * 16 + 15], kGuard) << kernels->name << " row " << y;
   }
+}
+
+TEST(FastPath, SeparatePlanesMustAllBeThere) {
+  std::vector<float> y(4, 1.0f);
+  std::vector<float> i(4, 0.0f);
+  const ImageBufferInfo source = layout_of(COLORSPACE_YIQ, SAMPLE_FLOAT, BSQ);
+  std::vector<std::uint8_t> out(12, kGuard);
+  ColorSpaceTransformer<YIQtoRGBPixelTransformer<std::uint8_t, float>> transformer;
+  transformer.set_destination(out.data(), _dimension<std::int32_t>(4, 1), 12,
+                              layout_of(COLORSPACE_RGB, SAMPLE_UCHAR));
+  const void* bands[] = {y.data(), i.data(), i.data()};
+  transformer.set_source_planes(bands, _dimension<std::int32_t>(4, 1), 16, source);
+  const void* missing_band[] = {y.data(), i.data(), nullptr};
+  EXPECT_THROW(
+      transformer.set_source_planes(missing_band, _dimension<std::int32_t>(4, 1), 16, source),
+      NullPointerException);
+  EXPECT_THROW(transformer.set_source_planes(nullptr, _dimension<std::int32_t>(4, 1), 16, source),
+               NullPointerException);
+  // A refused binding leaves no source behind.
+  EXPECT_THROW(transformer.transform(), NullPointerException);
+  EXPECT_EQ(out, std::vector<std::uint8_t>(12, kGuard));
 }
 
 }  // namespace

@@ -291,6 +291,44 @@ TEST_F(ImageBufferTest, WritesConvertDecodedPlanesIntoTheStrips) {
   }
 }
 
+// The decoder's planes are allocations of their own: one pointer per band
+// gives the bytes of the same planes packed into one block.
+TEST_F(ImageBufferTest, WritingSeparatePlanesMatchesWritingOneBlock) {
+  constexpr std::int32_t kWidth = 37;
+  constexpr std::int32_t kHeight = 150;
+  constexpr std::int32_t kRowBytes = 112;  // 111 rounded up to 4
+  std::vector<std::uint8_t> from_block(kRowBytes * kHeight, 0xAB);
+  std::vector<std::uint8_t> from_planes(kRowBytes * kHeight, 0xAB);
+  ImageBuffer block_buffer(bgr_layout(), from_block.data());
+  ImageBuffer plane_buffer(bgr_layout(), from_planes.data());
+  for (ImageBuffer* buffer : {&block_buffer, &plane_buffer}) {
+    buffer->support = support_of(kWidth, kHeight);
+    buffer->begin_decode();
+  }
+  while (block_buffer.has_strip()) {
+    const std::int32_t height = static_cast<std::int32_t>(block_buffer.current_strip().height());
+    const std::int32_t plane = kWidth * height;
+    Planes planes = grey_ramp(0, 0, kWidth, height);
+    std::vector<std::vector<float>> own(3, std::vector<float>(plane));
+    for (std::int32_t i = 0; i < plane; ++i) {
+      planes.samples[plane + i] = static_cast<float>(i % 41) - 20.0f;      // I
+      planes.samples[2 * plane + i] = static_cast<float>(i % 23) - 11.0f;  // Q
+      for (std::int32_t b = 0; b < 3; ++b) own[b][i] = planes.samples[b * plane + i];
+    }
+    const _dimension<std::int32_t> size(kWidth, height);
+    block_buffer.write(planes.samples.data(), size, kWidth * 4, planes.layout, _point(0, 0, 0));
+    const void* bands[] = {own[0].data(), own[1].data(), own[2].data()};
+    plane_buffer.write_planes(bands, size, kWidth * 4, planes.layout, _point(0, 0, 0));
+    EXPECT_THROW(plane_buffer.write_planes(bands, size, kWidth * 4, planes.layout, _point(1, 0, 0)),
+                 InvalidArgumentException);
+    for (ImageBuffer* buffer : {&block_buffer, &plane_buffer}) buffer->advance_strip();
+  }
+  EXPECT_FALSE(plane_buffer.has_strip());
+  EXPECT_EQ(from_planes, from_block);
+  // The colour bands differ, so a mixed-up band would show.
+  EXPECT_NE(from_block[0], from_block[2]);
+}
+
 TEST_F(ImageBufferTest, WriteAppliesTheSourceWindowAndLevel) {
   std::vector<std::uint8_t> memory(4, 0);
   ImageBuffer buffer(bgr_layout(), memory.data());
