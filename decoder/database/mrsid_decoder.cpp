@@ -29,9 +29,6 @@ constexpr const char* kTooFewBandsText =
     "Error: the image's colour scheme needs more bands than the image holds.";
 constexpr const char* kStripTooLargeText = "Error: a decoded strip is too large to deliver.";
 
-// Floats packed for one hand-over to the buffer: a block that stays in the cache.
-constexpr std::int64_t kPackedBlockFloats = 64 * 1024;
-
 // RGB and CMYK pictures are coded in YIQ and YIQK; the buffer's transformer
 // converts back to what the caller asked for.
 Orvex::ColorSpace delivered_colorspace(const Orvex::ColorSpace& scheme) {
@@ -169,10 +166,13 @@ void MrSIDDecoder::decode_strip(const _rectangle& cur, const _rectangle& next,
   if (!next.is_empty()) ahead_ = build_tree(next);
   // Taken before synthesis, which consumes the leaves.
   overlap_ = Orvex::Subband::intersect(current_.get(), ahead_.get(), nullptr);
-  Orvex::synthesize(*current_, callbacks_.get());
+  // The root's rows go to the buffer a few at a time as synthesis makes them, while they are
+  // still in the cache; the next strip needs only the overlap.
+  Orvex::synthesize(*current_, callbacks_.get(),
+                    [&](int first, int count, const float* const* planes, std::ptrdiff_t stride) {
+                      deliver(buffer, offset, first, count, planes, stride);
+                    });
   report_progress(progress_ + 0.7f * strip_fraction_);
-  deliver(buffer, offset);
-  // The root's planes are handed over; the next strip needs only the overlap.
   current_.reset();
 }
 
@@ -211,56 +211,21 @@ void MrSIDDecoder::decode_tree(Orvex::Subband& root) {
   Orvex::decode_tree(root, source, level_, code_block_states_, callbacks_.get());
 }
 
-void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset) {
-  const Orvex::Subband& root = *current_;
-  const std::int64_t width = root.width();
-  const std::int64_t height = root.height();
-  if (width < 0 || height < 0) throw Orvex::GeometryException(Orvex::kNegativeDimensionText);
+void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset, int first, int count,
+                           const float* const* planes, std::ptrdiff_t row_stride) {
+  const std::int64_t width = current_->width();
+  if (width < 0 || count < 0) throw Orvex::GeometryException(Orvex::kNegativeDimensionText);
   const std::int32_t bands = output_layout_.nbands();
-  if (width * bands * 4 > INT32_MAX) throw Orvex::Exception(kStripTooLargeText);
+  if (bands > current_->nbands()) throw Orvex::Exception(kTooFewBandsText);
+  if (width * bands * 4 > INT32_MAX || std::int64_t{row_stride} * 4 > INT32_MAX)
+    throw Orvex::Exception(kStripTooLargeText);
   for (std::int32_t b = 0; b < bands; ++b) {
-    if (!root.band(b)) throw Orvex::NullPointerException();
+    if (!planes[b]) throw Orvex::NullPointerException();
   }
-  const Orvex::_dimension<std::int32_t> size(static_cast<std::int32_t>(width),
-                                             static_cast<std::int32_t>(height));
-  if (root.column_stride() == 1) {
-    // The buffer's transformer reads the root's planes where they are; each
-    // is an allocation of its own, so they go over one pointer per band.
-    if (std::int64_t{root.row_stride()} * 4 > INT32_MAX) throw Orvex::Exception(kStripTooLargeText);
-    std::vector<const void*> planes(static_cast<std::size_t>(bands));
-    for (std::int32_t b = 0; b < bands; ++b) planes[static_cast<std::size_t>(b)] = root.band(b);
-    buffer.write_planes(planes.data(), size, root.row_stride() * 4, output_layout_, offset);
-    return;
-  }
-  // Otherwise the planes go over in blocks of rows packed one band after the other, so
-  // that the band offsets are distances inside one block and the block stays
-  // in the cache between packing and conversion.
-  const std::int64_t rows_per_block =
-      std::clamp<std::int64_t>(kPackedBlockFloats / std::max<std::int64_t>(width * bands, 1), 1,
-                               std::max<std::int64_t>(height, 1));
-  packed_planes_.resize(static_cast<std::size_t>(rows_per_block * width * bands));
-  std::vector<std::int32_t> band_offsets(static_cast<std::size_t>(bands));
-  for (std::int64_t y0 = 0; y0 < height; y0 += rows_per_block) {
-    const std::int64_t rows = std::min(rows_per_block, height - y0);
-    for (std::int32_t b = 0; b < bands; ++b) {
-      float* plane = packed_planes_.data() + rows * width * b;
-      const float* source = root.band(b) + y0 * root.row_stride();
-      for (std::int64_t y = 0; y < rows; ++y) {
-        const float* row = source + y * root.row_stride();
-        float* out = plane + y * width;
-        if (root.column_stride() == 1) {
-          std::memcpy(out, row, static_cast<std::size_t>(width) * sizeof(float));
-        } else {
-          for (std::int64_t x = 0; x < width; ++x) out[x] = row[x * root.column_stride()];
-        }
-      }
-      band_offsets[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(rows * width * b);
-    }
-    output_layout_.set_band_map(band_offsets.data());
-    buffer.write(packed_planes_.data(),
-                 Orvex::_dimension<std::int32_t>(static_cast<std::int32_t>(width),
-                                                 static_cast<std::int32_t>(rows)),
-                 static_cast<std::int32_t>(width * 4), output_layout_,
-                 _point(offset.x, offset.y + static_cast<std::int32_t>(y0), 0));
-  }
+  // Each band's rows are an allocation of their own, so they go over one pointer per band.
+  std::vector<const void*> rows(planes, planes + bands);
+  buffer.write_planes(rows.data(),
+                      Orvex::_dimension<std::int32_t>(static_cast<std::int32_t>(width), count),
+                      static_cast<std::int32_t>(row_stride * 4), output_layout_,
+                      _point(offset.x, offset.y + first, 0));
 }

@@ -49,7 +49,9 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   void fill_current_tree(const Orvex::_rectangle& cur);
   std::unique_ptr<Orvex::Subband> build_tree(const Orvex::_rectangle& region) const;
   void decode_tree(Orvex::Subband& root);
-  void deliver(Orvex::ImageBuffer& buffer, const Orvex::_point& offset);
+  // Hands rows first .. first + count - 1 of the strip's root to the buffer.
+  void deliver(Orvex::ImageBuffer& buffer, const Orvex::_point& offset, int first, int count,
+               const float* const* planes, std::ptrdiff_t row_stride);
   void drop_trees();
   void report_progress(float fraction);
 
@@ -62,7 +64,4 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   Orvex::_rectangle support_;
   float progress_ = 0.0f;
   float strip_fraction_ = 0.0f;
-  // Rows of the root's planes packed band after band for the buffer, when a
-  // plane's samples are not adjacent in its rows; reused from strip to strip.
-  std::vector<float> packed_planes_;
 };

@@ -2,6 +2,7 @@
 #include "decoder/wavelet/subband_synthesis.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "decoder/foundation/exception.h"
@@ -19,8 +20,10 @@ constexpr StatusCode kHighColumnsDiffer = 0x01000020;
 constexpr StatusCode kHighLayout = 0x01000021;
 constexpr StatusCode kOutputLayout = 0x01000022;
 
-// The callbacks are asked whenever this many rows of a node are done, and after each band.
+// The callbacks are asked whenever this many rows of a node are done, and after each chunk.
 constexpr int kRowsBetweenStopChecks = 32;
+// Rows handed to a sink at a time: the rows of all bands stay in the cache until it takes them.
+constexpr int kSinkChunkRows = 8;
 
 void check_stop(Orvex_ProcessCallbacks* callbacks) {
   if (callbacks->interrupted()) throw Interrupt();
@@ -55,10 +58,21 @@ bool set_up_vertical_pass(InPlaceRowSynthesis& pass, const Subband& node, Subban
 }
 
 // The temporaries of merge2, kept across the levels and bands of one synthesis so that
-// their memory is had once.
+// their memory is had once: a vertical pass of each band over its low-pass and high-pass
+// children, the line scratch, and the rows of a chunk handed to a sink.
 struct Merge2Scratch {
-  InPlaceRowSynthesis low_columns, high_columns;
+  std::vector<InPlaceRowSynthesis> low_columns, high_columns;
   std::vector<float> lifting;
+  std::vector<float> chunk;
+};
+
+// Where the rows of one merge go: row p (support coordinates) of band b at destination(b, p).
+// The rows are made chunk_rows at a time, each chunk in every band, and chunk_done(first,
+// last) follows each; a chunk of the whole height makes the bands one after the other.
+struct MergeOutput {
+  int chunk_rows;
+  std::function<float*(int b, int p)> destination;
+  std::function<void(int first, int last)> chunk_done;
 };
 
 // A one-band plane of width x height floats that the node will own; every sample is written by
@@ -69,7 +83,11 @@ Array2DFloat new_plane(int width, int height) {
   return Array2DFloat(planes, width, height, 1, width, Array2DFloat::OWN_ALL, 1);
 }
 
-void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
+// Both vertical passes of each band sweep down the rows together, and each row that they
+// complete goes through the horizontal pass while it is still in the cache. A completed
+// vertical row stays as it is in the children's planes, so a sweep may run ahead of its chunk.
+void merge_rows(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch,
+                const MergeOutput& output) {
   if (!callbacks) throw NullPointerException();
   if (!node.support() || !node.has_children()) throw Exception(kOutputLayout);
   Subband& ll = *node.child(0, 0);
@@ -81,43 +99,105 @@ void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scr
 
   const SupportRange columns = node.support()->x;
   const SupportRange rows = node.support()->y;
-  const int width = columns.size(), height = rows.size();
-  for (int b = 0; b < node.nbands(); ++b) {
-    set_up_vertical_pass(scratch.low_columns, node, ll, lh, b, kLowColumnsDiffer, kLowLayout);
-    const bool has_high = set_up_vertical_pass(scratch.high_columns, node, hl, hh, b,
-                                               kHighColumnsDiffer, kHighLayout);
-    Array2DFloat plane = new_plane(width, height);
-    float* out = plane.band(0);
-    // Both vertical passes sweep down the rows together, and each row that they complete goes
-    // through the horizontal pass at once, while it is still in the cache.
-    int done = rows.lo - 1;
-    while (done < rows.hi) {
-      int ready = scratch.low_columns.lift_next_rows();
-      if (has_high) ready = std::min(ready, scratch.high_columns.lift_next_rows());
-      for (int p = done + 1; p <= ready; ++p) {
-        const LiftingInput lo{scratch.low_columns.row(p), ll.support()->x.lo, ll.support()->x.hi,
-                              1};
-        LiftingInput hi{};
-        if (has_high)
-          hi = LiftingInput{scratch.high_columns.row(p), hl.support()->x.lo, hl.support()->x.hi, 1};
-        synthesize_1d(out + static_cast<std::ptrdiff_t>(p - rows.lo) * plane.row_stride(),
-                      columns.lo, columns.hi, lo, hi, ll.full_width(), hl.full_width(),
-                      scratch.lifting);
+  const auto bands = static_cast<std::size_t>(node.nbands());
+  scratch.low_columns.resize(bands);
+  scratch.high_columns.resize(bands);
+  bool has_high = false;
+  for (std::size_t b = 0; b < bands; ++b) {
+    const int band = static_cast<int>(b);
+    set_up_vertical_pass(scratch.low_columns[b], node, ll, lh, band, kLowColumnsDiffer, kLowLayout);
+    has_high = set_up_vertical_pass(scratch.high_columns[b], node, hl, hh, band, kHighColumnsDiffer,
+                                    kHighLayout);
+  }
+  std::vector<int> swept(bands, rows.lo - 1), made(bands, rows.lo - 1);
+  const int chunk_rows = std::max(output.chunk_rows, 1);
+  for (int chunk_first = rows.lo; chunk_first <= rows.hi; chunk_first += chunk_rows) {
+    const int chunk_last = static_cast<int>(
+        std::min<std::int64_t>(rows.hi, std::int64_t{chunk_first} + chunk_rows - 1));
+    for (std::size_t b = 0; b < bands; ++b) {
+      InPlaceRowSynthesis& low = scratch.low_columns[b];
+      InPlaceRowSynthesis& high = scratch.high_columns[b];
+      while (made[b] < chunk_last) {
+        if (swept[b] <= made[b]) {
+          int ready = low.lift_next_rows();
+          if (has_high) ready = std::min(ready, high.lift_next_rows());
+          if (ready / kRowsBetweenStopChecks != swept[b] / kRowsBetweenStopChecks)
+            check_stop(callbacks);
+          swept[b] = ready;
+        }
+        const int upto = std::min(swept[b], chunk_last);
+        for (int p = made[b] + 1; p <= upto; ++p) {
+          const LiftingInput lo{low.row(p), ll.support()->x.lo, ll.support()->x.hi, 1};
+          LiftingInput hi{};
+          if (has_high) hi = LiftingInput{high.row(p), hl.support()->x.lo, hl.support()->x.hi, 1};
+          synthesize_1d(output.destination(static_cast<int>(b), p), columns.lo, columns.hi, lo, hi,
+                        ll.full_width(), hl.full_width(), scratch.lifting);
+        }
+        made[b] = std::max(made[b], upto);
       }
-      if (ready / kRowsBetweenStopChecks != done / kRowsBetweenStopChecks) check_stop(callbacks);
-      done = ready;
     }
     check_stop(callbacks);
-    node.set_band(plane, b);
+    output.chunk_done(chunk_first, chunk_last);
   }
 }
 
+// Merges node's children into planes of its own, band after band.
+void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
+  if (!node.support()) throw Exception(kOutputLayout);
+  const SupportRange rows = node.support()->y;
+  const int width = node.support()->x.size(), height = rows.size();
+  std::vector<Array2DFloat> planes;
+  for (int b = 0; b < node.nbands(); ++b) planes.push_back(new_plane(width, height));
+  const MergeOutput output{height,
+                           [&](int b, int p) {
+                             return planes[static_cast<std::size_t>(b)].band(0) +
+                                    static_cast<std::ptrdiff_t>(p - rows.lo) * width;
+                           },
+                           [](int, int) {}};
+  merge_rows(node, callbacks, scratch, output);
+  for (int b = 0; b < node.nbands(); ++b) node.set_band(planes[static_cast<std::size_t>(b)], b);
+}
+
+// Merges node's children a few rows at a time into the scratch chunk, all bands together, and
+// hands each chunk to sink.
+void merge2_to(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch,
+               const RowSink& sink) {
+  if (!node.support()) throw Exception(kOutputLayout);
+  const SupportRange rows = node.support()->y;
+  const std::ptrdiff_t width = node.support()->x.size();
+  const int chunk_rows = std::min(kSinkChunkRows, rows.size());
+  const std::ptrdiff_t band_floats = width * chunk_rows;
+  scratch.chunk.resize(static_cast<std::size_t>(band_floats) *
+                       static_cast<std::size_t>(node.nbands()));
+  std::vector<const float*> planes(static_cast<std::size_t>(node.nbands()));
+  int chunk_first = rows.lo;
+  const MergeOutput output{chunk_rows,
+                           [&](int b, int p) {
+                             return scratch.chunk.data() + b * band_floats +
+                                    static_cast<std::ptrdiff_t>(p - chunk_first) * width;
+                           },
+                           [&](int first, int last) {
+                             for (std::size_t b = 0; b < planes.size(); ++b)
+                               planes[b] = scratch.chunk.data() +
+                                           static_cast<std::ptrdiff_t>(b) * band_floats;
+                             sink(first - rows.lo, last - first + 1, planes.data(), width);
+                             chunk_first = last + 1;
+                           }};
+  merge_rows(node, callbacks, scratch, output);
+}
+
+void synthesize_children(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch);
+
 void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
   if (!node.has_children()) return;
-  for (const auto& [k, j] : Subband::kChildOrder) synthesize(*node.child(k, j), callbacks, scratch);
-  if (node.organisation() != Subband::kSeparatePlanes) throw Exception(kUnknownOrganisation);
+  synthesize_children(node, callbacks, scratch);
   merge2(node, callbacks, scratch);
   node.destroy_children();
+}
+
+void synthesize_children(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
+  for (const auto& [k, j] : Subband::kChildOrder) synthesize(*node.child(k, j), callbacks, scratch);
+  if (node.organisation() != Subband::kSeparatePlanes) throw Exception(kUnknownOrganisation);
 }
 
 }  // namespace
@@ -130,6 +210,24 @@ void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks) {
 void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks) {
   Merge2Scratch scratch;
   synthesize(node, callbacks, scratch);
+}
+
+void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks, const RowSink& sink) {
+  if (!node.has_children()) {
+    if (!node.support()) return;
+    std::vector<const float*> planes(static_cast<std::size_t>(node.nbands()));
+    for (int b = 0; b < node.nbands(); ++b) {
+      planes[static_cast<std::size_t>(b)] = node.band(b);
+      if (!node.band(b)) throw NullPointerException();
+    }
+    if (node.column_stride() != 1) throw Exception(kOutputLayout);
+    sink(0, node.height(), planes.data(), node.row_stride());
+    return;
+  }
+  Merge2Scratch scratch;
+  synthesize_children(node, callbacks, scratch);
+  merge2_to(node, callbacks, scratch, sink);
+  node.destroy_children();
 }
 
 }  // namespace Orvex

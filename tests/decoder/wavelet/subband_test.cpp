@@ -263,6 +263,52 @@ TEST(SubbandTree, BandsSynthesiseIndependently) {
 
 // Strip n + 1 reuses what strip n decoded: the overlap of the two trees, and only the rest is
 // filled anew; the result equals the whole image.
+// Rows handed to a sink arrive in order, a few at a time, all bands together, and hold exactly
+// the planes that synthesis keeps otherwise; a root without children hands over its planes.
+TEST(SubbandSynthesis, RowsHandedToASinkEqualTheSynthesisedPlanes) {
+  Orvex_DefaultCallbacks callbacks;
+  struct Case {
+    int W, H, nlev, L;
+    _rectangle region;
+  };
+  const Case cases[] = {{60, 70, 3, 0, region(5, 3, 44, 61)}, {37, 23, 2, 0, region(0, 0, 36, 22)},
+                        {37, 23, 2, 1, region(1, 2, 17, 10)}, {16, 9, 2, 2, region(0, 0, 3, 2)},
+                        {7, 1, 2, 0, region(0, 0, 6, 0)},     {1, 7, 2, 0, region(0, 0, 0, 6)}};
+  for (const Case& c : cases) {
+    auto kept = build_subband_tree(c.W, c.H, 3, c.nlev, c.region, c.L);
+    auto handed = build_subband_tree(c.W, c.H, 3, c.nlev, c.region, c.L);
+    fill_leaves(*kept, c.nlev);
+    fill_leaves(*handed, c.nlev);
+    synthesize(*kept, &callbacks);
+    const int width = kept->width(), height = kept->height();
+    std::vector<float> rows(static_cast<std::size_t>(3 * width * height), -1.0f);
+    int next = 0, calls = 0;
+    synthesize(*handed, &callbacks,
+               [&](int first, int count, const float* const* planes, std::ptrdiff_t stride) {
+                 ASSERT_EQ(first, next);
+                 ASSERT_GT(count, 0);
+                 ++calls;
+                 next += count;
+                 for (int b = 0; b < 3; ++b)
+                   for (int r = 0; r < count; ++r)
+                     for (int x = 0; x < width; ++x)
+                       rows[static_cast<std::size_t>((b * height + first + r) * width + x)] =
+                           planes[b][r * stride + x];
+               });
+    EXPECT_EQ(next, height);
+    EXPECT_FALSE(handed->has_children());
+    if (c.L < c.nlev && height > 8) {
+      EXPECT_GT(calls, 1) << "rows come in chunks";
+    }
+    for (int b = 0; b < 3; ++b)
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(rows[static_cast<std::size_t>((b * height + y) * width + x)],
+                    kept->band(b)[y * kept->row_stride() + x])
+              << c.W << "x" << c.H << " level " << c.L << " band " << b << " at " << x << "," << y;
+  }
+}
+
 TEST(SubbandTree, ConsecutiveStripsReuseTheirOverlap) {
   Orvex_DefaultCallbacks callbacks;
   const int W = 60, H = 70, nlev = 3;
