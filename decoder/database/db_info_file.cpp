@@ -266,6 +266,7 @@ void DBInfoFile::load_big_block(std::int32_t subband_index, std::int32_t block_i
   block.set_rect(read_block_rectangle(subband_index, block_index));
   for (std::int32_t b = 0; b < num_bands_; ++b) {
     auto& band = static_cast<BigBlkBandFile&>(*block.band(b));
+    band.drop_fetched();
     band.set_empty(band_offsets_[b] == 0);
     if (band.is_empty()) continue;
     load_band_record(band, band_offsets_[b], block.rect(), subband_index, block_index, b);
@@ -411,6 +412,7 @@ std::uint64_t DBInfoFile::next_data_after_entry(std::int32_t subband_index,
 
 std::span<const std::uint8_t> DBInfoFile::read_bytes(std::uint64_t offset, std::uint64_t size) {
   if (!file_) throw IOException(file_spec_, IOException::KIND_READ);
+  ++read_count_;
   // The buffer is never sized beyond what the file holds.
   if (offset > file_size_ || size > file_size_ - offset ||
       size > std::numeric_limits<std::size_t>::max())

@@ -51,6 +51,9 @@ class DBInfoFile : public DBInfo {
   // size bytes at offset, read through the unbuffered handle; valid until the
   // next call. Throws IOException(KIND_READ) when the file holds fewer.
   std::span<const std::uint8_t> read_bytes(std::uint64_t offset, std::uint64_t size);
+  // The number of read_bytes calls so far: a pointer into the bytes of read
+  // number n is valid while this is still n.
+  std::uint64_t read_count() const { return read_count_; }
 
   void open();
   void close();
@@ -94,6 +97,7 @@ class DBInfoFile : public DBInfo {
   bool keep_blocks_;
   std::uint64_t file_size_ = 0;
   std::vector<std::uint32_t> band_offsets_;
+  std::uint64_t read_count_ = 0;
 };
 
 }  // namespace Orvex

@@ -138,8 +138,18 @@ void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks
 
   const TileRange cx = tiles_meeting(rect.x0, size.width, columns, job.region.x0, job.region.x1);
   const TileRange cy = tiles_meeting(rect.y0, size.height, rows, job.region.y0, job.region.y1);
+  // The code blocks of a row lie one after another in the file, and so do whole rows: one
+  // read fetches the rows when the region spans every column, else one read per row.
+  auto index_of = [columns](std::int64_t r, std::int64_t c) {
+    return static_cast<std::int32_t>(r * columns + c);
+  };
+  const bool all_columns = cx.first == 0 && cx.last == columns - 1;
+  if (all_columns && cy.first <= cy.last)
+    job.band.fetch_code_blocks(index_of(cy.first, 0), index_of(cy.last, columns - 1));
   std::optional<HuffmanTable> table;  // built for the first code block that needs it
   for (std::int64_t r = cy.first; r <= cy.last; ++r) {
+    if (!all_columns && cx.first <= cx.last)
+      job.band.fetch_code_blocks(index_of(r, cx.first), index_of(r, cx.last));
     for (std::int64_t c = cx.first; c <= cx.last; ++c) {
       const auto j = static_cast<std::int32_t>(r * columns + c);
       decode_code_block_into_leaf(job, table, code_block_rect(rect, size.width, size.height, j), j,
