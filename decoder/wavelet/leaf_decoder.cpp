@@ -115,7 +115,12 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   if (!callbacks) throw NullPointerException();
   check_stop(callbacks);
   const CodeBlockStateCache::Key key{job.band_index, job.block.index(), job.leaf.index(), j};
-  cache.update(key, decode_code_block(*table, bytes, indices, code_block, window, cache.find(key)));
+  std::optional<CodeBlockState> state =
+      decode_code_block(*table, bytes, indices, code_block, window, cache.find(key));
+  // A state past the block's last sample resumes no later window (each would start the block
+  // over all the same), so it is not kept: the cache holds only the blocks a strip cuts.
+  if (state && state->counter >= code_block.width() * code_block.height()) state.reset();
+  cache.update(key, state);
   check_stop(callbacks);
 
   const SubbandSupport& s = *job.leaf.support();
