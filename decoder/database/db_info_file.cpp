@@ -83,7 +83,13 @@ void DBInfoFile::open() {
   // Code blocks are read with one seek and one read each, into our own buffer.
   // Should the handle stay buffered, it reads the same bytes all the same.
   static_cast<void>(std::setvbuf(file.get(), nullptr, _IONBF, 0));
-  std::unique_ptr<std::ifstream> in = open_input_stream(file_spec_, std::ios::binary);
+  // Every seek refills the stream's buffer, and a load seeks to each small record in turn: a
+  // buffer of about one band record's size saves copying the file's default 8 KiB each time.
+  auto in = std::make_unique<std::ifstream>();
+  in->rdbuf()->pubsetbuf(stream_buffer_.data(),
+                         static_cast<std::streamsize>(stream_buffer_.size()));
+  in->open(file_spec_.path(), std::ios::binary | std::ios::in);
+  if (!in->is_open()) throw IOException(file_spec_, IOException::KIND_READ);
   in->seekg(0, std::ios::end);
   const std::streamoff end = in->tellg();
   in->seekg(0);

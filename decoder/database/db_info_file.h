@@ -3,6 +3,7 @@
 // while a decode holds it open.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -90,6 +91,8 @@ class DBInfoFile : public DBInfo {
   void seek(std::uint64_t offset);
   std::uint64_t block_entry_bytes() const;
 
+  // The buffered stream's buffer, which outlives the stream.
+  std::array<char, 1024> stream_buffer_{};
   std::unique_ptr<std::ifstream> stream_;
   std::vector<std::uint8_t> read_buffer_;
   FileSpecification file_spec_;
