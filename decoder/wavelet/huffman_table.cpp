@@ -1,6 +1,8 @@
 // The Huffman decoding tree of one band of one big block, and its look-up table.
 #include "decoder/wavelet/huffman_table.h"
 
+#include <algorithm>
+
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/status.h"
 #include "decoder/wavelet/code_block_alphabet.h"
@@ -64,7 +66,8 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
 // Fills the entries of every kLookupBits-bit prefix that passes through node at depth.
 void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
   if (depth == kLookupBits) {
-    lookup_[prefix] = Lookup{static_cast<std::int16_t>(node), kLookupBits, false, 0, 0};
+    lookup_[prefix] = std::bit_cast<std::uint64_t>(
+        Lookup{static_cast<std::int16_t>(node), kLookupBits, false, 0, 0});
     return;
   }
   for (unsigned bit = 0; bit < 2; ++bit) {
@@ -85,7 +88,7 @@ void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
     }
     const int spare = kLookupBits - (depth + 1);
     const unsigned begin = next << spare, end = (next + 1) << spare;
-    for (unsigned p = begin; p < end; ++p) lookup_[p] = entry;
+    std::fill(lookup_.begin() + begin, lookup_.begin() + end, std::bit_cast<std::uint64_t>(entry));
   }
 }
 
