@@ -44,7 +44,7 @@ void BigBlkBandFile::fetch_code_blocks(std::int32_t first, std::int32_t last) {
   const std::uint64_t begin = offsets_[static_cast<std::size_t>(first)];
   const std::uint64_t end = std::uint64_t{offsets_[static_cast<std::size_t>(last)]} +
                             lengths_[static_cast<std::size_t>(last)] + 2;
-  fetched_ = {};
+  fetched_ = {};  // a failed read leaves nothing fetched
   fetched_ = owner_->read_bytes(begin, end - begin);
   fetched_first_ = first;
   fetched_last_ = last;
