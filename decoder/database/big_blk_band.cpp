@@ -6,6 +6,8 @@ namespace Orvex {
 
 BigBlkBand::~BigBlkBand() = default;
 
+void BigBlkBand::fetch_code_blocks(std::int32_t, std::int32_t) {}
+
 std::span<const std::uint8_t> BigBlkBand::read_code_block_bytes(std::int32_t i) {
   const std::uint8_t* bytes = read_code_block(i);
   if (!bytes) return {};

@@ -30,6 +30,11 @@ class BigBlkBand {
   // The length of code block i in bytes, without the two extra bytes.
   virtual std::uint32_t code_block_length(std::int32_t i) const = 0;
 
+  // A hint that code blocks first..last are read next: a band that reads them
+  // from a file may fetch all their bytes at once. Their pointers then stay
+  // valid until the next read through the same database or the next hint.
+  virtual void fetch_code_blocks(std::int32_t first, std::int32_t last);
+
   // read_code_block(i) with its extent: length + 2 bytes, or none.
   std::span<const std::uint8_t> read_code_block_bytes(std::int32_t i);
 };

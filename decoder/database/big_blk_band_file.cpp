@@ -26,8 +26,29 @@ const std::uint8_t* BigBlkBandFile::read_code_block(std::int32_t i) {
   check_code_block(i);
   const std::uint32_t length = lengths_[static_cast<std::size_t>(i)];
   if (length == 0) return nullptr;
+  if (!fetched_.empty() && i >= fetched_first_ && i <= fetched_last_ &&
+      owner_->read_count() == fetched_read_)
+    return fetched_.data() + (offsets_[static_cast<std::size_t>(i)] -
+                              offsets_[static_cast<std::size_t>(fetched_first_)]);
   return owner_->read_bytes(offsets_[static_cast<std::size_t>(i)], std::uint64_t{length} + 2)
       .data();
+}
+
+void BigBlkBandFile::fetch_code_blocks(std::int32_t first, std::int32_t last) {
+  if (first > last) return;
+  check_code_block(first);
+  check_code_block(last);
+  // The derived lengths guarantee that the offsets never decrease and that
+  // each code block ends where the next begins, so all of them and the two
+  // bytes after each lie inside this one range, which the file holds.
+  const std::uint64_t begin = offsets_[static_cast<std::size_t>(first)];
+  const std::uint64_t end = std::uint64_t{offsets_[static_cast<std::size_t>(last)]} +
+                            lengths_[static_cast<std::size_t>(last)] + 2;
+  fetched_ = {};  // a failed read leaves nothing fetched
+  fetched_ = owner_->read_bytes(begin, end - begin);
+  fetched_first_ = first;
+  fetched_last_ = last;
+  fetched_read_ = owner_->read_count();
 }
 
 }  // namespace Orvex

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "decoder/database/big_blk_band.h"
@@ -30,6 +31,11 @@ class BigBlkBandFile : public BigBlkBand {
   const std::uint8_t* read_code_block(std::int32_t i) override;
   std::int32_t num_symbols() const override { return num_symbols_; }
   std::uint32_t code_block_length(std::int32_t i) const override;
+  // One read for the bytes of code blocks first..last, which lie in the file
+  // one after the other.
+  void fetch_code_blocks(std::int32_t first, std::int32_t last) override;
+  // Forgets fetched bytes: the offsets and lengths are about to change.
+  void drop_fetched() { fetched_ = {}; }
 
   void set_empty(bool empty) { empty_ = empty; }
   std::array<std::uint8_t, 16>& counts() { return counts_; }
@@ -59,6 +65,12 @@ class BigBlkBandFile : public BigBlkBand {
   std::int32_t num_code_blocks_ = 0;
   std::vector<std::uint32_t> offsets_;
   std::vector<std::uint32_t> lengths_;
+  // The bytes from the offset of code block fetched_first_ to two bytes past
+  // code block fetched_last_, as read by the owner's read number fetched_read_.
+  std::span<const std::uint8_t> fetched_;
+  std::int32_t fetched_first_ = 0;
+  std::int32_t fetched_last_ = -1;
+  std::uint64_t fetched_read_ = 0;
 };
 
 }  // namespace Orvex

@@ -83,7 +83,13 @@ void DBInfoFile::open() {
   // Code blocks are read with one seek and one read each, into our own buffer.
   // Should the handle stay buffered, it reads the same bytes all the same.
   static_cast<void>(std::setvbuf(file.get(), nullptr, _IONBF, 0));
-  std::unique_ptr<std::ifstream> in = open_input_stream(file_spec_, std::ios::binary);
+  // Every seek refills the stream's buffer, and a load seeks to each small record in turn: a
+  // buffer of about one band record's size saves copying the file's default 8 KiB each time.
+  auto in = std::make_unique<std::ifstream>();
+  in->rdbuf()->pubsetbuf(stream_buffer_.data(),
+                         static_cast<std::streamsize>(stream_buffer_.size()));
+  in->open(file_spec_.path(), std::ios::binary | std::ios::in);
+  if (!in->is_open()) throw IOException(file_spec_, IOException::KIND_READ);
   in->seekg(0, std::ios::end);
   const std::streamoff end = in->tellg();
   in->seekg(0);
@@ -266,6 +272,7 @@ void DBInfoFile::load_big_block(std::int32_t subband_index, std::int32_t block_i
   block.set_rect(read_block_rectangle(subband_index, block_index));
   for (std::int32_t b = 0; b < num_bands_; ++b) {
     auto& band = static_cast<BigBlkBandFile&>(*block.band(b));
+    band.drop_fetched();
     band.set_empty(band_offsets_[b] == 0);
     if (band.is_empty()) continue;
     load_band_record(band, band_offsets_[b], block.rect(), subband_index, block_index, b);
@@ -411,6 +418,7 @@ std::uint64_t DBInfoFile::next_data_after_entry(std::int32_t subband_index,
 
 std::span<const std::uint8_t> DBInfoFile::read_bytes(std::uint64_t offset, std::uint64_t size) {
   if (!file_) throw IOException(file_spec_, IOException::KIND_READ);
+  ++read_count_;
   // The buffer is never sized beyond what the file holds.
   if (offset > file_size_ || size > file_size_ - offset ||
       size > std::numeric_limits<std::size_t>::max())

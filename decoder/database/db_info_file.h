@@ -3,6 +3,7 @@
 // while a decode holds it open.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -51,6 +52,9 @@ class DBInfoFile : public DBInfo {
   // size bytes at offset, read through the unbuffered handle; valid until the
   // next call. Throws IOException(KIND_READ) when the file holds fewer.
   std::span<const std::uint8_t> read_bytes(std::uint64_t offset, std::uint64_t size);
+  // The number of read_bytes calls so far: a pointer into the bytes of read
+  // number n is valid while this is still n.
+  std::uint64_t read_count() const { return read_count_; }
 
   void open();
   void close();
@@ -87,6 +91,8 @@ class DBInfoFile : public DBInfo {
   void seek(std::uint64_t offset);
   std::uint64_t block_entry_bytes() const;
 
+  // The buffered stream's buffer, which outlives the stream.
+  std::array<char, 1024> stream_buffer_{};
   std::unique_ptr<std::ifstream> stream_;
   std::vector<std::uint8_t> read_buffer_;
   FileSpecification file_spec_;
@@ -94,6 +100,7 @@ class DBInfoFile : public DBInfo {
   bool keep_blocks_;
   std::uint64_t file_size_ = 0;
   std::vector<std::uint32_t> band_offsets_;
+  std::uint64_t read_count_ = 0;
 };
 
 }  // namespace Orvex

@@ -1,7 +1,16 @@
 // Quantisation indices back to wavelet coefficients, and the subtractive dither.
 #include "decoder/wavelet/dequantisation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ORVEX_X86_DEQUANTISE 1
+#include <immintrin.h>
+#else
+#define ORVEX_X86_DEQUANTISE 0
+#endif
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
@@ -34,23 +43,113 @@ void add_pattern(float* rows, std::ptrdiff_t row_stride, std::ptrdiff_t column_s
   }
 }
 
-}  // namespace
+#if ORVEX_X86_DEQUANTISE
 
-ReconstructionTable::ReconstructionTable(float step)
-    : step_(step), half_(static_cast<float>(double{step} * 0.5)) {
-  for (std::int32_t q = -kTableRange; q <= kTableRange; ++q)
-    table_[static_cast<std::size_t>(q + kTableRange)] = q == 0 ? 0.0f : compute(q);
+#define ORVEX_AVX2 __attribute__((target("avx2")))
+
+struct Avx2Step {
+  float step, half;
+  __m256d offset, scale, half_wide, magnitude;
+  __m256i sign;
+};
+
+ORVEX_AVX2 Avx2Step avx2_step(float step) {
+  const float half = ReconstructionTable::half_step(step);
+  return {step,
+          half,
+          _mm256_set1_pd(double{ReconstructionTable::kOffset}),
+          _mm256_set1_pd(double{step}),
+          _mm256_set1_pd(double{half}),
+          _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)),
+          _mm256_set1_epi32(static_cast<std::int32_t>(0x80000000u))};
 }
 
-float ReconstructionTable::compute(std::int32_t q) const {
-  if (q < 0) return static_cast<float>((double(q) + kOffset) * step_ - half_);
-  if (q > 0) return static_cast<float>(half_ + (double(q) - kOffset) * step_);
+// float(half + (|q| - 0.44) step) for four indices.
+ORVEX_AVX2 inline __m128 avx2_magnitudes(__m128i four, const Avx2Step& s) {
+  const __m256d a = _mm256_and_pd(_mm256_cvtepi32_pd(four), s.magnitude);
+  return _mm256_cvtpd_ps(
+      _mm256_add_pd(s.half_wide, _mm256_mul_pd(_mm256_sub_pd(a, s.offset), s.scale)));
+}
+
+// Eight indices as the table gives them: ReconstructionTable::compute, in the same double
+// operations, for |q|; then the sign of q, since every rounding on the way is symmetric about
+// zero (compute(-q) = -compute(q)); and 0 for q = 0. No FMA: a fused multiply-add would skip
+// the rounding of the product.
+ORVEX_AVX2 inline __m256 avx2_reconstruct(const std::int32_t* q, const Avx2Step& s) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+  const __m256 m = _mm256_set_m128(avx2_magnitudes(_mm256_extracti128_si256(v, 1), s),
+                                   avx2_magnitudes(_mm256_castsi256_si128(v), s));
+  const __m256 signed_m = _mm256_xor_ps(m, _mm256_castsi256_ps(_mm256_and_si256(v, s.sign)));
+  const __m256 zero = _mm256_castsi256_ps(_mm256_cmpeq_epi32(v, _mm256_setzero_si256()));
+  return _mm256_andnot_ps(zero, signed_m);
+}
+
+ORVEX_AVX2 float reconstruct_one(std::int32_t q, const Avx2Step& s) {
+  return q == 0 ? 0.0f : ReconstructionTable::compute(q, s.step, s.half);
+}
+
+// n samples; with a pattern (n values of one pattern row, not wrapping), delta x pattern is
+// added to each, rounded as the plain dither adds it.
+ORVEX_AVX2 void avx2_dequantise_span(const std::int32_t* q, std::int32_t n, const Avx2Step& s,
+                                     const float* pattern, float delta, float* out) {
+  std::int32_t c = 0;
+  if (pattern) {
+    const __m256 d = _mm256_set1_ps(delta);
+    for (; c + 8 <= n; c += 8)
+      _mm256_storeu_ps(out + c, _mm256_add_ps(avx2_reconstruct(q + c, s),
+                                              _mm256_mul_ps(d, _mm256_loadu_ps(pattern + c))));
+    for (; c < n; ++c) out[c] = reconstruct_one(q[c], s) + delta * pattern[c];
+  } else {
+    for (; c + 8 <= n; c += 8) _mm256_storeu_ps(out + c, avx2_reconstruct(q + c, s));
+    for (; c < n; ++c) out[c] = reconstruct_one(q[c], s);
+  }
+}
+
+ORVEX_AVX2 void avx2_dequantise(const std::int32_t* q, std::int32_t width, std::int32_t height,
+                                float step, const std::optional<DitherOffsets>& dither,
+                                std::int32_t x0, std::int32_t y0, float* dest,
+                                std::ptrdiff_t dest_stride) {
+  const Avx2Step s = avx2_step(step);
+  if (!dither) {
+    for (std::int32_t r = 0; r < height; ++r)
+      avx2_dequantise_span(q + std::ptrdiff_t{r} * width, width, s, nullptr, 0.0f,
+                           dest + r * dest_stride);
+    return;
+  }
+  const int cx = pattern_position(std::int64_t{x0} + dither->x);
+  const int cy = pattern_position(std::int64_t{y0} + dither->y);
+  for (std::int32_t r = 0; r < height; ++r) {
+    const float* pattern = DitherPattern::row((cy + r) % DitherPattern::kSide);
+    const std::int32_t* row_q = q + std::ptrdiff_t{r} * width;
+    float* row = dest + r * dest_stride;
+    // Pieces that end where the pattern row wraps.
+    for (std::int32_t c = 0, px = cx; c < width; px = 0) {
+      const std::int32_t n = std::min(width - c, DitherPattern::kSide - px);
+      avx2_dequantise_span(row_q + c, n, s, pattern + px, -step, row + c);
+      c += n;
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+
+ReconstructionTable::ReconstructionTable(float step) : step_(step), half_(half_step(step)) {
+  for (std::int32_t q = -kTableRange; q <= kTableRange; ++q)
+    table_[static_cast<std::size_t>(q + kTableRange)] = q == 0 ? 0.0f : compute(q, step_, half_);
+}
+
+float ReconstructionTable::compute(std::int32_t q, float step, float half) {
+  if (q < 0) return static_cast<float>((double(q) + kOffset) * step - half);
+  if (q > 0) return static_cast<float>(half + (double(q) - kOffset) * step);
   return 0.0f;
 }
 
-void dequantise_into(std::span<const std::int32_t> indices, std::int32_t width, std::int32_t height,
-                     float step, const std::optional<DitherOffsets>& dither, std::int32_t x0,
-                     std::int32_t y0, float* dest, std::ptrdiff_t dest_stride) {
+void dequantise_into_plain(std::span<const std::int32_t> indices, std::int32_t width,
+                           std::int32_t height, float step,
+                           const std::optional<DitherOffsets>& dither, std::int32_t x0,
+                           std::int32_t y0, float* dest, std::ptrdiff_t dest_stride) {
   if (step == 0.0f) {
     for (std::int32_t r = 0; r < height; ++r)
       for (std::int32_t c = 0; c < width; ++c) dest[r * dest_stride + c] = 0.0f;
@@ -63,6 +162,22 @@ void dequantise_into(std::span<const std::int32_t> indices, std::int32_t width, 
     for (std::int32_t c = 0; c < width; ++c) row[c] = table(*q++);
   }
   if (dither) add_pattern(dest, dest_stride, 1, width, height, -step, *dither, x0, y0);
+}
+
+void dequantise_into(std::span<const std::int32_t> indices, std::int32_t width, std::int32_t height,
+                     float step, const std::optional<DitherOffsets>& dither, std::int32_t x0,
+                     std::int32_t y0, float* dest, std::ptrdiff_t dest_stride) {
+#if ORVEX_X86_DEQUANTISE
+  // The sign trick of the kernel needs a finite step; the rest is the table's work.
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && step != 0.0f && std::isfinite(step)) {
+    if (indices.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+      throw InvalidArgumentException("Fewer indices than the window holds.");
+    avx2_dequantise(indices.data(), width, height, step, dither, x0, y0, dest, dest_stride);
+    return;
+  }
+#endif
+  dequantise_into_plain(indices, width, height, step, dither, x0, y0, dest, dest_stride);
 }
 
 Array2DFloat dequantise_window(const Array2D<int>& indices, float step,

@@ -31,12 +31,14 @@ class ReconstructionTable {
   float operator()(std::int32_t q) const {
     if (q >= -kTableRange && q <= kTableRange)
       return table_[static_cast<std::size_t>(q + kTableRange)];
-    return compute(q);
+    return compute(q, step_, half_);
   }
 
- private:
-  float compute(std::int32_t q) const;
+  // The rule itself, for any q, with half = half_step(step).
+  static float compute(std::int32_t q, float step, float half);
+  static float half_step(float step) { return static_cast<float>(double{step} * 0.5); }
 
+ private:
   float step_;
   float half_;
   std::array<float, 2 * kTableRange + 1> table_{};
@@ -48,6 +50,13 @@ class ReconstructionTable {
 void dequantise_into(std::span<const std::int32_t> indices, std::int32_t width, std::int32_t height,
                      float step, const std::optional<DitherOffsets>& dither, std::int32_t x0,
                      std::int32_t y0, float* dest, std::ptrdiff_t dest_stride);
+
+// The same, index by index through a ReconstructionTable: the plain form that the fast one
+// must equal bit for bit.
+void dequantise_into_plain(std::span<const std::int32_t> indices, std::int32_t width,
+                           std::int32_t height, float step,
+                           const std::optional<DitherOffsets>& dither, std::int32_t x0,
+                           std::int32_t y0, float* dest, std::ptrdiff_t dest_stride);
 
 // The same for a one-band index window, returned as a new one-band float window.
 Array2DFloat dequantise_window(const Array2D<int>& indices, float step,

@@ -1,6 +1,10 @@
 // The Huffman decoding tree of one band of one big block, and its look-up table.
 #include "decoder/wavelet/huffman_table.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/status.h"
 #include "decoder/wavelet/code_block_alphabet.h"
@@ -39,12 +43,24 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
   int next_free = 1;
   std::uint32_t code = 0;
   int k = 0;
+  // The inner nodes on the previous code's path (path[d] after d bits): a code shares its
+  // leading bits with the one before, and the walk down those was checked then.
+  std::array<int, kMaxCodeLength> path{};
+  std::uint32_t previous = 0;
+  int previous_length = 0;
   for (int length = 1; length <= kMaxCodeLength; ++length, code <<= 1) {
     for (int i = 0; i < bits[length - 1]; ++i, ++code, ++k) {
       // Over-subscribed counts make codes that no longer fit their length.
       if (code >= (std::uint32_t{1} << length)) throw_bad_table();
-      int node = 0;
-      for (int b = length - 1; b > 0; --b) {
+      int depth = 0;
+      if (previous_length > 0) {
+        const int m = std::min(length, previous_length);
+        const std::uint32_t differ = (code >> (length - m)) ^ (previous >> (previous_length - m));
+        depth = std::min(
+            {m - static_cast<int>(std::bit_width(differ)), length - 1, previous_length - 1});
+      }
+      int node = path[static_cast<std::size_t>(depth)];
+      for (int b = length - 1 - depth; b > 0; --b) {
         std::int16_t& slot = ((code >> b) & 1) ? right_[node] : left_[node];
         if (slot == kUnused) {
           if (next_free >= kNodes) throw_bad_table();
@@ -53,7 +69,10 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
           throw_bad_table();  // a shorter code is a prefix of this one
         }
         node = slot;
+        path[static_cast<std::size_t>(length - b)] = node;
       }
+      previous = code;
+      previous_length = length;
       std::int16_t& leaf = (code & 1) ? right_[node] : left_[node];
       if (leaf != kUnused) throw_bad_table();
       leaf = static_cast<std::int16_t>(kLeafBase + huffval[static_cast<std::size_t>(k)]);
@@ -64,7 +83,8 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
 // Fills the entries of every kLookupBits-bit prefix that passes through node at depth.
 void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
   if (depth == kLookupBits) {
-    lookup_[prefix] = Lookup{static_cast<std::int16_t>(node), kLookupBits, false, 0, 0};
+    lookup_[prefix] = std::bit_cast<std::uint64_t>(
+        Lookup{static_cast<std::int16_t>(node), kLookupBits, false, 0, 0});
     return;
   }
   for (unsigned bit = 0; bit < 2; ++bit) {
@@ -85,7 +105,7 @@ void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
     }
     const int spare = kLookupBits - (depth + 1);
     const unsigned begin = next << spare, end = (next + 1) << spare;
-    for (unsigned p = begin; p < end; ++p) lookup_[p] = entry;
+    std::fill(lookup_.begin() + begin, lookup_.begin() + end, std::bit_cast<std::uint64_t>(entry));
   }
 }
 

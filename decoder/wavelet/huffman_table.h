@@ -4,6 +4,7 @@
 #define ORVEX_DECODER_WAVELET_HUFFMAN_TABLE_H
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,7 +44,7 @@ class HuffmanTable {
     std::int16_t advance;
     std::int16_t value;
   };
-  Lookup lookup(unsigned prefix) const { return lookup_[prefix]; }
+  Lookup lookup(unsigned prefix) const { return std::bit_cast<Lookup>(lookup_[prefix]); }
 
  private:
   void build_tree(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval);
@@ -51,7 +52,9 @@ class HuffmanTable {
 
   std::array<std::int16_t, kNodes> left_;
   std::array<std::int16_t, kNodes> right_;
-  std::array<Lookup, std::size_t{1} << kLookupBits> lookup_;
+  // Entries kept as whole words, so that filling a range stores one word per entry.
+  static_assert(sizeof(Lookup) == sizeof(std::uint64_t));
+  std::array<std::uint64_t, std::size_t{1} << kLookupBits> lookup_;
 };
 
 }  // namespace Orvex

@@ -115,7 +115,12 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   if (!callbacks) throw NullPointerException();
   check_stop(callbacks);
   const CodeBlockStateCache::Key key{job.band_index, job.block.index(), job.leaf.index(), j};
-  cache.update(key, decode_code_block(*table, bytes, indices, code_block, window, cache.find(key)));
+  std::optional<CodeBlockState> state =
+      decode_code_block(*table, bytes, indices, code_block, window, cache.find(key));
+  // A state past the block's last sample resumes no later window (each would start the block
+  // over all the same), so it is not kept: the cache holds only the blocks a strip cuts.
+  if (state && state->counter >= code_block.width() * code_block.height()) state.reset();
+  cache.update(key, state);
   check_stop(callbacks);
 
   const SubbandSupport& s = *job.leaf.support();
@@ -138,8 +143,18 @@ void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks
 
   const TileRange cx = tiles_meeting(rect.x0, size.width, columns, job.region.x0, job.region.x1);
   const TileRange cy = tiles_meeting(rect.y0, size.height, rows, job.region.y0, job.region.y1);
+  // The code blocks of a row lie one after another in the file, and so do whole rows: one
+  // read fetches the rows when the region spans every column, else one read per row.
+  auto index_of = [columns](std::int64_t r, std::int64_t c) {
+    return static_cast<std::int32_t>(r * columns + c);
+  };
+  const bool all_columns = cx.first == 0 && cx.last == columns - 1;
+  if (all_columns && cy.first <= cy.last)
+    job.band.fetch_code_blocks(index_of(cy.first, 0), index_of(cy.last, columns - 1));
   std::optional<HuffmanTable> table;  // built for the first code block that needs it
   for (std::int64_t r = cy.first; r <= cy.last; ++r) {
+    if (!all_columns && cx.first <= cx.last)
+      job.band.fetch_code_blocks(index_of(r, cx.first), index_of(r, cx.last));
     for (std::int64_t c = cx.first; c <= cx.last; ++c) {
       const auto j = static_cast<std::int32_t>(r * columns + c);
       decode_code_block_into_leaf(job, table, code_block_rect(rect, size.width, size.height, j), j,

@@ -35,9 +35,10 @@ std::vector<std::uint8_t> bytes_of(std::span<const std::uint8_t> span) {
 
 // Checks every band of every block against the parts it was written from:
 // the record's values, and for each code block exactly its own bytes plus the
-// two that follow it in the file.
+// two that follow it in the file. With fetch, each band's code blocks are
+// first fetched in one read.
 void expect_database_matches(DBInfoFile& db, const ContainerParts& parts,
-                             const std::vector<std::uint8_t>& file) {
+                             const std::vector<std::uint8_t>& file, bool fetch = false) {
   db.lock();
   for (std::int32_t s = 0; s < db.num_subbands(); ++s) {
     const SubbandPart& subband = parts.subbands[s];
@@ -60,6 +61,7 @@ void expect_database_matches(DBInfoFile& db, const ContainerParts& parts,
         EXPECT_EQ(band.code_block_size(),
                   _dimension<std::int32_t>(part.code_block_width, part.code_block_height));
         ASSERT_EQ(band.num_code_blocks(), static_cast<int>(part.code_blocks.size()));
+        if (fetch) band.fetch_code_blocks(0, band.num_code_blocks() - 1);
         for (std::int32_t j = 0; j < band.num_code_blocks(); ++j) {
           const std::vector<std::uint8_t>& expected = part.code_blocks[j];
           ASSERT_EQ(band.code_block_length(j), expected.size())
@@ -176,8 +178,42 @@ TEST_P(CodeBlockLengths, EveryCodeBlockRunsExactlyToTheNextPieceOfData) {
   else
     db = std::make_unique<DBInfoFile>(FileSpecification(file.path()), c.keep);
   expect_database_matches(*db, parts, bytes);
-  // A second pass reads kept blocks from memory and reloads the others.
-  expect_database_matches(*db, parts, bytes);
+  // A second pass reads kept blocks from memory and reloads the others, and
+  // takes the code blocks from one read per band.
+  expect_database_matches(*db, parts, bytes, true);
+}
+
+TEST(BigBlk, FetchedCodeBlocksNeverOutliveALoadOrALaterRead) {
+  const ContainerParts parts = ContainerFixture::tiled_container(16, 16, 0, 1, 8, 4);
+  const std::vector<std::uint8_t> bytes = write_container(parts);
+  const ScratchFile file(bytes);
+  const auto expected = [&](std::int32_t k, std::int32_t j) {
+    const std::vector<std::uint8_t>& code = parts.subbands[0].blocks[k].bands[0]->code_blocks[j];
+    return std::vector<std::uint8_t>(code.begin(), code.end());
+  };
+  const auto read = [](BigBlk* block, std::int32_t j) {
+    const std::vector<std::uint8_t> all = bytes_of(block->band(0)->read_code_block_bytes(j));
+    return std::vector<std::uint8_t>(all.begin(), all.end() - 2);
+  };
+  for (bool keep : {false, true}) {
+    DBInfoFileMM db(FileSpecification(file.path()), keep);
+    db.lock();
+    BigBlk* first = db.get_big_block(0, 0);
+    first->band(0)->fetch_code_blocks(1, 3);
+    EXPECT_EQ(read(first, 2), expected(0, 2));
+    EXPECT_EQ(read(first, 0), expected(0, 0));  // outside the fetch: read alone
+    // Outlived by that read, the fetch is not used again.
+    EXPECT_EQ(read(first, 3), expected(0, 3));
+    first->band(0)->fetch_code_blocks(0, 3);
+    // A load without a read in between gives the work block new offsets.
+    BigBlk* second = db.get_big_block(0, 1);
+    EXPECT_EQ(read(second, 1), expected(1, 1)) << keep;
+    if (keep) {
+      EXPECT_EQ(read(first, 1), expected(0, 1));
+    }
+    EXPECT_THROW(second->band(0)->fetch_code_blocks(0, 4), Exception);
+    db.unlock();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CodeBlockLengths,

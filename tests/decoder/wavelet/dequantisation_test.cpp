@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +100,40 @@ TEST(Dequantisation, TheSameDitherWhateverTheSplitIntoWindows) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 8; ++c)
       EXPECT_EQ(c < 3 ? l[r * 3 + c] : rr[r * 5 + c - 3], whole[(r + 2) * 8 + c]);
+}
+
+// The fast dequantiser against the table loop, bit for bit, over windows of every tail width,
+// a row stride wider than the window, pattern rows that wrap inside a row, and indices in the
+// table, just beyond it and at the ends of the 32-bit range.
+TEST(Dequantisation, FastFormEqualsTheTableLoopBitForBit) {
+  std::mt19937 random(7);
+  const std::int32_t edges[] = {0,      1,       -1,         45,        -45,       46,
+                                -46,    255,     -255,       32767,     -32768,    65535,
+                                -65535, 1 << 24, -(1 << 24), INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  const float steps[] = {
+      10.0f,        0.37f, 1.0e-6f, 3.0e4f, 1.0e-40f, -2.5f, std::numeric_limits<float>::infinity(),
+      std::nanf("")};
+  const std::optional<DitherOffsets> dithers[] = {std::nullopt, DitherOffsets{0, 0},
+                                                  DitherOffsets{255, 3}};
+  for (const float step : steps)
+    for (const auto& dither : dithers)
+      for (const std::int32_t width : {1, 7, 8, 9, 17, 64, 131}) {
+        const std::int32_t height = 3, stride = width + 5;
+        std::vector<std::int32_t> q(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < q.size(); ++i)
+          q[i] = random() % 3 == 0 ? edges[random() % std::size(edges)]
+                                   : static_cast<std::int32_t>(random() % 101) - 50;
+        std::vector<float> fast(static_cast<std::size_t>(stride) * height, -7.0f);
+        std::vector<float> plain = fast;
+        const std::int32_t x0 = 120 + width, y0 = 126;  // wraps within the rows and between them
+        dequantise_into(q, width, height, step, dither, x0, y0, fast.data(), stride);
+        dequantise_into_plain(q, width, height, step, dither, x0, y0, plain.data(), stride);
+        for (std::size_t i = 0; i < fast.size(); ++i)
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(fast[i]), std::bit_cast<std::uint32_t>(plain[i]))
+              << "step " << step << " width " << width << " dither " << dither.has_value()
+              << " sample " << i << " index "
+              << q[i / stride * width + std::min<std::size_t>(i % stride, width - 1)];
+      }
 }
 
 TEST(Dequantisation, WindowComesBackAsAOneBandFloatArray) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,72 @@ TEST(HuffmanTable, LookupAgreesWithTheTreeWalkForEveryPrefix) {
       ASSERT_EQ(got.value, expected.value) << p;
     }
   }
+}
+
+// The tree built code by code from the root, as the canonical assignment reads: the oracle of
+// the table's own build, which starts each code below the prefix it shares with the one before.
+// Empty when the counts cannot make a tree.
+std::vector<std::int16_t> tree_from_the_root(const Bits& bits, const std::vector<std::uint8_t>& v) {
+  std::vector<std::int16_t> slots(2 * HuffmanTable::kNodes, HuffmanTable::kUnused);
+  int next_free = 1, k = 0;
+  std::uint32_t code = 0;
+  for (int length = 1; length <= 16; ++length, code <<= 1)
+    for (int i = 0; i < bits[length - 1]; ++i, ++code, ++k) {
+      if (code >= (1u << length)) return {};
+      int node = 0;
+      for (int b = length - 1; b >= 0; --b) {
+        std::int16_t& slot = slots[2 * node + ((code >> b) & 1)];
+        if (b == 0) {
+          if (slot != HuffmanTable::kUnused) return {};
+          slot = static_cast<std::int16_t>(256 + v[k]);
+        } else if (slot == HuffmanTable::kUnused) {
+          if (next_free >= HuffmanTable::kNodes) return {};
+          node = slot = static_cast<std::int16_t>(next_free++);
+        } else if (slot >= 256) {
+          return {};
+        } else {
+          node = slot;
+        }
+      }
+    }
+  return slots;
+}
+
+TEST(HuffmanTable, TreeEqualsTheCodesThreadedFromTheRoot) {
+  std::mt19937 random(11);
+  int built = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bits bits{};
+    // Mostly sets that fit (a Kraft sum near one), some that overflow or leave gaps.
+    int total = 0;
+    double kraft = 0.0;
+    const double aim = 0.7 + 0.4 * (random() % 1000) / 1000.0;
+    for (int length = 1; length <= 16 && total < 256; ++length) {
+      int n = static_cast<int>(random() % (length < 4 ? 2 : 40));
+      n = std::min({n, 256 - total, 127});
+      while (n > 0 && kraft + n / double(1 << length) > aim) --n;
+      bits[length - 1] = static_cast<std::uint8_t>(n);
+      total += n, kraft += n / double(1 << length);
+    }
+    if (round % 5 == 0) bits[random() % 16] += static_cast<std::uint8_t>(random() % 4);
+    std::vector<std::uint8_t> huffval(256);
+    for (std::uint8_t& v : huffval) v = static_cast<std::uint8_t>(random());
+    const std::vector<std::int16_t> expected = tree_from_the_root(bits, huffval);
+    try {
+      const HuffmanTable t(bits, huffval);
+      ASSERT_FALSE(expected.empty()) << round;
+      for (int n = 0; n < HuffmanTable::kNodes; ++n) {
+        ASSERT_EQ(t.left(n), expected[2 * n]) << round << " node " << n;
+        ASSERT_EQ(t.right(n), expected[2 * n + 1]) << round << " node " << n;
+      }
+      ++built;
+    } catch (const DataFormatException&) {
+      ASSERT_TRUE(expected.empty()) << round;
+      ++refused;
+    }
+  }
+  EXPECT_GT(built, 1000);
+  EXPECT_GT(refused, 100);
 }
 
 struct BadTable {

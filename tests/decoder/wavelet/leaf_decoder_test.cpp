@@ -117,6 +117,10 @@ TEST_F(LeafDecoding, EveryLeafHoldsTheDequantisedIndicesUnderIt) {
           CodeBlockStateCache cache;
           decode_tree(*root, LeafSource{*db, 2, dithered}, L, cache, &callbacks_);
           expect_leaves(*root, spec, L, dithered);
+          // Decoded to their ends, whole code blocks leave no state to resume.
+          if (r.x0 == 0 && r.y0 == 0 && r.x1 >= 44 >> L && r.y1 >= 36 >> L) {
+            EXPECT_EQ(cache.size(), 0u);
+          }
         }
       }
       db->unlock();
