@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
@@ -155,6 +156,37 @@ class TableReader {
     return next_slow();
   }
 
+  // Decodes symbols whose table entry gives them directly for as long as counter stays below
+  // end and the accumulator can serve them, storing each first value at out[counter] when
+  // kStore; returns the new counter. The accumulator stays in locals; anything else (extra
+  // bits, long codes, a marker or the end of the bytes near) is left to next().
+  template <bool kStore>
+  [[gnu::always_inline]] std::int64_t run(std::int32_t* out, std::int64_t counter, std::int64_t end,
+                                          std::int64_t& run_start) {
+    if (!fast_) return counter;
+    std::uint64_t acc = acc_;
+    int nbits = nbits_;
+    std::int64_t last_zeros = run_start;
+    while (counter < end) {
+      if (nbits < kBitsNeeded) {
+        refill(acc, nbits);
+        if (nbits < kBitsNeeded) break;
+      }
+      const HuffmanTable::Lookup e =
+          table_.lookup(static_cast<unsigned>(acc >> (64 - HuffmanTable::kLookupBits)));
+      if (!e.direct) break;
+      acc <<= e.length;
+      nbits -= e.length;
+      if constexpr (kStore) out[counter] = e.value;
+      last_zeros = counter + (e.value != 0);
+      counter += e.advance;
+    }
+    acc_ = acc;
+    nbits_ = nbits;
+    run_start = last_zeros;
+    return counter;
+  }
+
   BitPosition position() const {
     if (!fast_) return plain_.position();
     const int bytes_left = (nbits_ + 7) / 8;
@@ -194,9 +226,12 @@ class TableReader {
     fast_ = nbits_ >= kBitsNeeded;
   }
 
-  void refill() {
+  void refill() { refill(acc_, nbits_); }
+
+  // The same on an accumulator held by the caller, so that a loop can keep it in registers.
+  [[gnu::always_inline]] void refill(std::uint64_t& acc, int& nbits) {
     const std::int64_t size = static_cast<std::int64_t>(bytes_.size());
-    while (nbits_ <= 56 && !blocked_) {
+    while (nbits <= 56 && !blocked_) {
       if (fetch_pos_ >= size) {
         blocked_ = true;
         break;
@@ -210,8 +245,8 @@ class TableReader {
         }
         ++next;
       }
-      acc_ |= static_cast<std::uint64_t>(b) << (56 - nbits_);
-      nbits_ += 8;
+      acc |= static_cast<std::uint64_t>(b) << (56 - nbits);
+      nbits += 8;
       ring_[fetched_++ % kRing] = Fetched{b, next};
       fetch_pos_ = next;
     }
@@ -331,9 +366,25 @@ std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
     const std::int64_t row_start = g.first_sample + r * g.block_width;
     const std::int64_t row_end = row_start + g.width;
     // advance() moves counter through its reference capture, which the check does not see.
+    std::int32_t* row = out.data() + r * g.width;
+    if constexpr (std::is_same_v<Reader, TableReader>) {
+      // The common symbols in a tight loop, the others one at a time.
+      while (counter < row_start) {
+        counter = reader.template run<false>(nullptr, counter, row_start, run_start);
+        if (counter < row_start) advance(reader.next());
+      }
+      std::int32_t* const row_origin = row - row_start;  // indexed by counter
+      while (counter < row_end) {
+        counter = reader.template run<true>(row_origin, counter, row_end, run_start);
+        if (counter >= row_end) break;
+        const Symbol s = reader.next();
+        row[counter - row_start] = s.value;
+        advance(s);
+      }
+      continue;
+    }
     // NOLINTNEXTLINE(bugprone-infinite-loop)
     while (counter < row_start) advance(reader.next());
-    std::int32_t* row = out.data() + r * g.width;
     // NOLINTNEXTLINE(bugprone-infinite-loop)
     while (counter < row_end) {
       const Symbol s = reader.next();
