@@ -84,7 +84,7 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
 void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
   if (depth == kLookupBits) {
     lookup_[prefix] = std::bit_cast<std::uint64_t>(
-        Lookup{static_cast<std::int16_t>(node), kLookupBits, false, 0, 0});
+        Lookup{kLookupBits, false, static_cast<std::int16_t>(node), 0, 0});
     return;
   }
   for (unsigned bit = 0; bit < 2; ++bit) {
@@ -94,7 +94,7 @@ void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
       build_lookup(slot, depth + 1, next);
       continue;
     }
-    Lookup entry{slot, static_cast<std::uint8_t>(depth + 1), false, 0, 0};
+    Lookup entry{static_cast<std::uint8_t>(depth + 1), false, slot, 0, 0};
     if (slot != kUnused) {
       const SymbolMeaning& m = kSymbolMeanings[static_cast<std::size_t>(slot - kLeafBase)];
       if (m.extra_bits == 0) {

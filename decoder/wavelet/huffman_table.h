@@ -37,10 +37,12 @@ class HuffmanTable {
   // reached after `length` bits, or the inner node reached after all kLookupBits. For a leaf
   // whose symbol needs no extra bits, `direct` is set and advance and value give its meaning
   // (code-block alphabet), so that the common symbols cost one look-up.
+  // The length comes first: a decoder shifts its bits by the entry's lowest byte straight
+  // after the load, which keeps the chain from one look-up to the next short.
   struct Lookup {
-    std::int16_t slot;
     std::uint8_t length;
     bool direct;
+    std::int16_t slot;
     std::int16_t advance;
     std::int16_t value;
   };

@@ -51,7 +51,7 @@ HuffmanTable::Lookup walk(const HuffmanTable& t, unsigned prefix) {
   for (int depth = 1; depth <= HuffmanTable::kLookupBits; ++depth) {
     node = t.child(node, (prefix >> (HuffmanTable::kLookupBits - depth)) & 1u);
     if (node < HuffmanTable::kLeafBase) continue;
-    HuffmanTable::Lookup e{static_cast<std::int16_t>(node), static_cast<std::uint8_t>(depth), false,
+    HuffmanTable::Lookup e{static_cast<std::uint8_t>(depth), false, static_cast<std::int16_t>(node),
                            0, 0};
     if (node != HuffmanTable::kUnused && kSymbolMeanings[node - 256].extra_bits == 0) {
       e.direct = true;
@@ -60,7 +60,7 @@ HuffmanTable::Lookup walk(const HuffmanTable& t, unsigned prefix) {
     }
     return e;
   }
-  return {static_cast<std::int16_t>(node), HuffmanTable::kLookupBits, false, 0, 0};
+  return {HuffmanTable::kLookupBits, false, static_cast<std::int16_t>(node), 0, 0};
 }
 
 TEST(HuffmanTable, LookupAgreesWithTheTreeWalkForEveryPrefix) {
