@@ -11,6 +11,7 @@
 #include "decoder/color/yiq_coefficients.h"
 #include "decoder/color/yiq_to_rgb_pixel_transformer.h"
 #include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
+#include "decoder/foundation/cpu_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ORVEX_X86_KERNELS 1
@@ -306,11 +307,6 @@ void avx2_grey(const FloatConversion& c) { avx2_dispatch<Avx2GreyRows>(c, kGener
 
 const FloatRowKernels kAvx2Kernels{"avx2", &avx2_yiq_to_rgb, &avx2_yiqk_to_rgb, &avx2_grey};
 
-bool runs_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 #endif  // ORVEX_X86_KERNELS
 
 }  // namespace
@@ -318,7 +314,7 @@ bool runs_avx2() {
 std::vector<const FloatRowKernels*> runnable_float_row_kernels() {
   std::vector<const FloatRowKernels*> kernels{&kGenericKernels};
 #if ORVEX_X86_KERNELS
-  if (runs_avx2()) kernels.push_back(&kAvx2Kernels);
+  if (cpu_runs_avx2()) kernels.push_back(&kAvx2Kernels);
 #endif
   return kernels;
 }

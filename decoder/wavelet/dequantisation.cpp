@@ -12,6 +12,7 @@
 #define ORVEX_X86_DEQUANTISE 0
 #endif
 
+#include "decoder/foundation/cpu_features.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
@@ -169,8 +170,7 @@ void dequantise_into(std::span<const std::int32_t> indices, std::int32_t width, 
                      std::int32_t y0, float* dest, std::ptrdiff_t dest_stride) {
 #if ORVEX_X86_DEQUANTISE
   // The sign trick of the kernel needs a finite step; the rest is the table's work.
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && step != 0.0f && std::isfinite(step)) {
+  if (cpu_runs_avx2() && step != 0.0f && std::isfinite(step)) {
     if (indices.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
       throw InvalidArgumentException("Fewer indices than the window holds.");
     avx2_dequantise(indices.data(), width, height, step, dither, x0, y0, dest, dest_stride);

@@ -1,6 +1,8 @@
 // The inner loops of the lifting synthesis: the plain ones and AVX2 ones.
 #include "decoder/wavelet/lifting_kernels.h"
 
+#include "decoder/foundation/cpu_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define ORVEX_X86_KERNELS 1
 #include <immintrin.h>
@@ -63,11 +65,6 @@ ORVEX_AVX2 void avx2_interleave(float* out, const float* even, const float* odd,
 
 const LiftingKernels kAvx2Kernels{"avx2", &avx2_lift, &avx2_interleave};
 
-bool runs_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 #endif  // ORVEX_X86_KERNELS
 
 }  // namespace
@@ -75,7 +72,7 @@ bool runs_avx2() {
 std::vector<const LiftingKernels*> runnable_lifting_kernels() {
   std::vector<const LiftingKernels*> kernels{&kPlainKernels};
 #if ORVEX_X86_KERNELS
-  if (runs_avx2()) kernels.push_back(&kAvx2Kernels);
+  if (cpu_runs_avx2()) kernels.push_back(&kAvx2Kernels);
 #endif
   return kernels;
 }

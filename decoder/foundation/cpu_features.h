@@ -1,0 +1,12 @@
+// What the processor offers beyond the build's baseline, for the kernels that choose at run time.
+#ifndef ORVEX_DECODER_FOUNDATION_CPU_FEATURES_H
+#define ORVEX_DECODER_FOUNDATION_CPU_FEATURES_H
+
+namespace Orvex {
+
+// Whether the processor runs AVX2 instructions; asked once. Always false off x86.
+bool cpu_runs_avx2();
+
+}  // namespace Orvex
+
+#endif
