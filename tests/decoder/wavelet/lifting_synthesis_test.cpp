@@ -132,36 +132,52 @@ TEST(LiftingSynthesis, WindowNeedingSamplesOutsideTheInputsIsRejected) {
       Exception);
 }
 
-TEST(LiftingSynthesis, RowWiseSynthesisEqualsColumnByColumn) {
-  std::mt19937 rng(11);
-  std::vector<float> scratch;
-  const int width = 7;
+// One window first..last of a signal of n = nl + nh rows of width floats (column c of the rows
+// is its own signal), with the children's supports and the inputs over them.
+struct RowWindow {
+  int n, nl, nh, first, last;
+  SupportRange ls, hs;
+  LiftingInput lo, hi;
+};
+
+// Calls check on every window of every signal of 1..24 rows, children filled at random.
+template <class Check>
+void for_each_row_window(int width, std::mt19937& rng, Check&& check) {
   for (int n = 1; n <= 24; ++n) {
     const int nl = (n + 1) / 2, nh = n / 2;
-    // Column c of the rows is its own signal.
     const std::vector<float> low = random_samples(nl * width, rng);
     const std::vector<float> high = random_samples(std::max(nh, 1) * width, rng);
     for (int first = 0; first < n; ++first) {
       for (int last = first; last < n; ++last) {
         const SupportRange ls = child_support({first, last}, 0, nl);
         const SupportRange hs = child_support({first, last}, 1, nh);
-        const LiftingInput lo{low.data() + ls.lo * width, ls.lo, ls.hi, width};
-        const LiftingInput hi{high.data() + std::max(hs.lo, 0) * width, hs.lo, hs.hi, width};
-        const int rows = last - first + 1;
-        std::vector<float> out(rows * (width + 2), -7.0f);  // padded rows: stride width + 2
-        synthesize_rows(out.data(), width + 2, first, last, lo, hi, width, nl, nh, scratch);
-        for (int c = 0; c < width; ++c) {
-          const LiftingInput lc{lo.data + c, ls.lo, ls.hi, width};
-          const LiftingInput hc{hi.data + c, hs.lo, hs.hi, width};
-          std::vector<float> column(rows);
-          synthesize_1d(column.data(), first, last, lc, hc, nl, nh, scratch);
-          for (int r = 0; r < rows; ++r)
-            ASSERT_EQ(out[r * (width + 2) + c], column[r]) << n << " " << first << ".." << last;
-        }
-        for (int r = 0; r < rows; ++r) EXPECT_EQ(out[r * (width + 2) + width], -7.0f);
+        check(
+            RowWindow{n, nl, nh, first, last, ls, hs,
+                      LiftingInput{low.data() + ls.lo * width, ls.lo, ls.hi, width},
+                      LiftingInput{high.data() + std::max(hs.lo, 0) * width, hs.lo, hs.hi, width}});
       }
     }
   }
+}
+
+TEST(LiftingSynthesis, RowWiseSynthesisEqualsColumnByColumn) {
+  std::mt19937 rng(11);
+  std::vector<float> scratch;
+  const int width = 7;
+  for_each_row_window(width, rng, [&](const RowWindow& w) {
+    const int rows = w.last - w.first + 1;
+    std::vector<float> out(rows * (width + 2), -7.0f);  // padded rows: stride width + 2
+    synthesize_rows(out.data(), width + 2, w.first, w.last, w.lo, w.hi, width, w.nl, w.nh, scratch);
+    for (int c = 0; c < width; ++c) {
+      const LiftingInput lc{w.lo.data + c, w.ls.lo, w.ls.hi, width};
+      const LiftingInput hc{w.hi.data + c, w.hs.lo, w.hs.hi, width};
+      std::vector<float> column(rows);
+      synthesize_1d(column.data(), w.first, w.last, lc, hc, w.nl, w.nh, scratch);
+      for (int r = 0; r < rows; ++r)
+        ASSERT_EQ(out[r * (width + 2) + c], column[r]) << w.n << " " << w.first << ".." << w.last;
+    }
+    for (int r = 0; r < rows; ++r) EXPECT_EQ(out[r * (width + 2) + width], -7.0f);
+  });
 }
 
 // The in-place form lifts in the children's own rows, with copies only for repeated rows; it
@@ -171,52 +187,41 @@ TEST(LiftingSynthesis, InPlaceRowSynthesisEqualsRowWiseSynthesis) {
   std::vector<float> scratch;
   InPlaceRowSynthesis pass;
   const int width = 9;
-  for (int n = 1; n <= 24; ++n) {
-    const int nl = (n + 1) / 2, nh = n / 2;
-    const std::vector<float> low = random_samples(nl * width, rng);
-    const std::vector<float> high = random_samples(std::max(nh, 1) * width, rng);
-    for (int first = 0; first < n; ++first) {
-      for (int last = first; last < n; ++last) {
-        const SupportRange ls = child_support({first, last}, 0, nl);
-        const SupportRange hs = child_support({first, last}, 1, nh);
-        const LiftingInput lo{low.data() + ls.lo * width, ls.lo, ls.hi, width};
-        const LiftingInput hi{high.data() + std::max(hs.lo, 0) * width, hs.lo, hs.hi, width};
-        const int rows = last - first + 1;
-        std::vector<float> expected(rows * width);
-        synthesize_rows(expected.data(), width, first, last, lo, hi, width, nl, nh, scratch);
+  for_each_row_window(width, rng, [&](const RowWindow& w) {
+    const int rows = w.last - w.first + 1;
+    std::vector<float> expected(rows * width);
+    synthesize_rows(expected.data(), width, w.first, w.last, w.lo, w.hi, width, w.nl, w.nh,
+                    scratch);
+    // Fresh copies of the children for each pass, which overwrites them.
+    std::vector<float> low_rows, high_rows;
+    auto set_up = [&] {
+      low_rows.assign(w.lo.data, w.lo.data + w.ls.size() * width);
+      high_rows.assign(w.hi.data, w.hi.data + std::max(w.hs.size(), 0) * width);
+      pass.set_up(w.first, w.last, ChildRows{low_rows.data(), w.ls.lo, w.ls.hi, width},
+                  ChildRows{high_rows.data(), w.hs.lo, w.hs.hi, width}, width, w.nl, w.nh);
+    };
+    set_up();
+    pass.lift(5, width - 5);  // the right-hand group first
+    pass.lift(0, 5);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < width; ++c)
+        ASSERT_EQ(pass.row(w.first + r)[c], expected[r * width + c])
+            << w.n << " " << w.first << ".." << w.last << " row " << r << " column " << c;
 
-        std::vector<float> low_rows(low.begin() + ls.lo * width, low.begin() + (ls.hi + 1) * width);
-        std::vector<float> high_rows(high.begin() + std::max(hs.lo, 0) * width,
-                                     high.begin() + std::max(hs.hi + 1, 0) * width);
-        pass.set_up(first, last, ChildRows{low_rows.data(), ls.lo, ls.hi, width},
-                    ChildRows{high_rows.data(), hs.lo, hs.hi, width}, width, nl, nh);
-        pass.lift(5, width - 5);  // the right-hand group first
-        pass.lift(0, 5);
-        for (int r = 0; r < rows; ++r)
-          for (int c = 0; c < width; ++c)
-            ASSERT_EQ(pass.row(first + r)[c], expected[r * width + c])
-                << n << " " << first << ".." << last << " row " << r << " column " << c;
-
-        // Swept row by row, each row must be final when the sweep first reports it complete.
-        low_rows.assign(low.begin() + ls.lo * width, low.begin() + (ls.hi + 1) * width);
-        high_rows.assign(high.begin() + std::max(hs.lo, 0) * width,
-                         high.begin() + std::max(hs.hi + 1, 0) * width);
-        pass.set_up(first, last, ChildRows{low_rows.data(), ls.lo, ls.hi, width},
-                    ChildRows{high_rows.data(), hs.lo, hs.hi, width}, width, nl, nh);
-        int done = first - 1;
-        for (int steps = 0; done < last; ++steps) {
-          ASSERT_LT(steps, n + 8) << "the sweep does not finish";
-          const int ready = pass.lift_next_rows();
-          ASSERT_GE(ready, done);
-          for (int p = done + 1; p <= ready; ++p)
-            for (int c = 0; c < width; ++c)
-              ASSERT_EQ(pass.row(p)[c], expected[(p - first) * width + c])
-                  << n << " " << first << ".." << last << " swept row " << p;
-          done = ready;
-        }
-      }
+    // Swept row by row, each row must be final when the sweep first reports it complete.
+    set_up();
+    int done = w.first - 1;
+    for (int steps = 0; done < w.last; ++steps) {
+      ASSERT_LT(steps, w.n + 8) << "the sweep does not finish";
+      const int ready = pass.lift_next_rows();
+      ASSERT_GE(ready, done);
+      for (int p = done + 1; p <= ready; ++p)
+        for (int c = 0; c < width; ++c)
+          ASSERT_EQ(pass.row(p)[c], expected[(p - w.first) * width + c])
+              << w.n << " " << w.first << ".." << w.last << " swept row " << p;
+      done = ready;
     }
-  }
+  });
   EXPECT_THROW(pass.row(30), Exception);
 }
 
