@@ -5,6 +5,7 @@
 
 #include "platform/win32_files.h"
 #include "plugin/module_state.h"
+#include "plugin/staging_file.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ constexpr int kMaxStagingFiles = 1000;
 std::string staging_file_name(int number) {
   if (number == 0) return kStagingFileName;
   return "sid_temp-" + std::to_string(number + 1) + ".tem";
-}
-
-// Created without following links, mode 0600, truncated, locked while open.
-HANDLE create_staging_file(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_TEMPORARY, nullptr);
 }
 
 bool write_whole(HANDLE handle, const std::uint8_t* bytes, std::size_t count) {

@@ -1,0 +1,143 @@
+// The Windows module as a test loads it: a fresh copy by path with
+// LoadLibraryA, exports by name with GetProcAddress.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/plugin/loaded_plugin.h"
+#include "tools/sidhost/win32/dialog_driver.h"
+
+namespace PluginTest {
+namespace {
+
+template <typename Proc>
+Proc find(void* handle, const char* name) {
+  FARPROC symbol = GetProcAddress(static_cast<HMODULE>(handle), name);
+  if (symbol == nullptr) throw std::runtime_error(std::string("no export ") + name);
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(symbol));
+}
+
+// Windows keeps a loaded module's file open, so a copy can go only after its
+// module has left the process: those still loaded at exit are unloaded and
+// removed then.
+class ModuleCopies {
+ public:
+  ~ModuleCopies() {
+    std::lock_guard guard(lock_);
+    for (const auto& [module, path] : loaded_) {
+      FreeLibrary(module);
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  }
+  void add(HMODULE module, const std::string& path) {
+    std::lock_guard guard(lock_);
+    loaded_.emplace_back(module, path);
+  }
+  void forget(HMODULE module) {
+    std::lock_guard guard(lock_);
+    std::erase_if(loaded_, [module](const auto& entry) { return entry.first == module; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::pair<HMODULE, std::string>> loaded_;
+};
+
+ModuleCopies& copies() {
+  static ModuleCopies instance;
+  return instance;
+}
+
+// Beside the test program, not in the temporary folder, whose files the
+// tests count; no help file lies beside a copy unless a test puts one there.
+std::string fresh_copy_of_module() {
+  static std::atomic<int> serial{0};
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::filesystem::path copy = std::filesystem::path(program).parent_path() /
+                               ("orvex_sid_" + std::to_string(GetCurrentProcessId()) + "_" +
+                                std::to_string(serial++) + ".dll");
+  std::filesystem::copy_file(module_path(), copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  return copy.string();
+}
+
+// A dialog that no test plays is closed by its close box as soon as it shows,
+// as a user with nothing to do there would: the settings dialog then
+// cancels and a message box ends. Tests that play a dialog stop this user.
+DialogDriver::DialogWatcher* idle_user = nullptr;
+
+void close_dialog(HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); }
+
+class IdleUser : public ::testing::Environment {
+ public:
+  void SetUp() override { idle_user = new DialogDriver::DialogWatcher(close_dialog); }
+  void TearDown() override {
+    delete idle_user;
+    idle_user = nullptr;
+  }
+};
+
+const auto* const idle_user_environment = ::testing::AddGlobalTestEnvironment(new IdleUser);
+
+}  // namespace
+
+void stop_idle_user() {
+  delete idle_user;
+  idle_user = nullptr;
+}
+
+std::string module_path() { return std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.dll"; }
+
+LoadedPlugIn::LoadedPlugIn() : handle_(nullptr), path_(fresh_copy_of_module()) {
+  HMODULE module = LoadLibraryA(path_.c_str());
+  if (module == nullptr) {
+    throw std::runtime_error("LoadLibraryA failed with " + std::to_string(GetLastError()));
+  }
+  handle_ = module;
+  copies().add(module, path_);
+  Init = find<IDP_InitProc>(handle_, "IDP_Init");
+  GetPlugInInfo = find<IDP_GetPlugInInfoProc>(handle_, "IDP_GetPlugInInfo");
+  ShowPlugInDialog = find<IDP_ShowPlugInDialogProc>(handle_, "IDP_ShowPlugInDialog");
+  OpenImage = find<IDP_OpenImageProc>(handle_, "IDP_OpenImage");
+  CloseImage = find<IDP_CloseImageProc>(handle_, "IDP_CloseImage");
+  GetImageInfo = find<IDP_GetImageInfoProc>(handle_, "IDP_GetImageInfo");
+  GetPageInfo = find<IDP_GetPageInfoProc>(handle_, "IDP_GetPageInfo");
+  PageDecode = find<IDP_PageDecodeProc>(handle_, "IDP_PageDecode");
+  PageDecodeStart = find<IDP_PageDecodeStartProc>(handle_, "IDP_PageDecodeStart");
+  PageDecodeStep = find<IDP_PageDecodeStepProc>(handle_, "IDP_PageDecodeStep");
+  PageDecodeStop = find<IDP_PageDecodeStopProc>(handle_, "IDP_PageDecodeStop");
+  Help = find<IDP_HelpProc>(handle_, "IDP_Help");
+}
+
+bool LoadedPlugIn::unload() {
+  if (handle_ == nullptr) return false;
+  auto module = static_cast<HMODULE>(handle_);
+  copies().forget(module);
+  FreeLibrary(module);
+  handle_ = nullptr;
+  bool gone = GetModuleHandleA(path_.c_str()) == nullptr;
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+  return gone;
+}
+
+void* LoadedPlugIn::symbol(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+// Every load is a fresh copy of the module and FreeLibrary runs its detach,
+// so on Windows the body needs no process of its own.
+bool in_child_process(void (*body)()) {
+  body();
+  return !::testing::Test::HasFailure();
+}
+
+}  // namespace PluginTest
