@@ -14,18 +14,16 @@ target_link_options(orvex_sid PRIVATE -Wl,--enable-stdcall-fixup -Wl,--subsystem
 set_target_properties(orvex_sid PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugin)
 
 # The help file: the module's path with .chm for its extension, compiled
-# from plugin/help in a copy of its own.
+# from plugin/help.
 find_program(ORVEX_CHMCMD chmcmd REQUIRED)
 set(help_dir ${PROJECT_SOURCE_DIR}/plugin/help)
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/help)
 file(GLOB help_sources CONFIGURE_DEPENDS ${help_dir}/*)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/plugin/orvex_sid.chm
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${help_dir} ${CMAKE_CURRENT_BINARY_DIR}/help
-  COMMAND ${ORVEX_CHMCMD} --no-html-scan orvex_sid.hhp > chmcmd.log
-  COMMAND ${CMAKE_COMMAND} -E copy orvex_sid.chm ${CMAKE_BINARY_DIR}/plugin/orvex_sid.chm
-  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/help
-  DEPENDS ${help_sources}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${help_dir} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/help
+          -DOUTPUT=${CMAKE_BINARY_DIR}/plugin/orvex_sid.chm -DCHMCMD=${ORVEX_CHMCMD}
+          -P ${CMAKE_CURRENT_LIST_DIR}/compile_help.cmake
+  DEPENDS ${help_sources} ${CMAKE_CURRENT_LIST_DIR}/compile_help.cmake
   COMMENT "Compiling the help file orvex_sid.chm")
 add_custom_target(orvex_sid_help ALL DEPENDS ${CMAKE_BINARY_DIR}/plugin/orvex_sid.chm)
 add_dependencies(orvex_sid orvex_sid_help)

@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
 #include "tests/plugin/loaded_plugin.h"
+#include "tests/plugin/win32/idle_user.h"
 #include "tools/sidhost/win32/dialog_driver.h"
 
 namespace PluginTest {
@@ -71,28 +73,30 @@ std::string fresh_copy_of_module() {
 
 // A dialog that no test plays is closed by its close box as soon as it shows,
 // as a user with nothing to do there would: the settings dialog then
-// cancels and a message box ends. Tests that play a dialog stop this user.
-DialogDriver::DialogWatcher* idle_user = nullptr;
+// cancels and a message box ends.
+std::atomic<int> pauses{0};
 
-void close_dialog(HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); }
+void close_unplayed_dialog(HWND dialog) {
+  if (pauses.load() == 0) PostMessageA(dialog, WM_CLOSE, 0, 0);
+}
 
 class IdleUser : public ::testing::Environment {
  public:
-  void SetUp() override { idle_user = new DialogDriver::DialogWatcher(close_dialog); }
-  void TearDown() override {
-    delete idle_user;
-    idle_user = nullptr;
+  void SetUp() override {
+    watcher_ = std::make_unique<DialogDriver::DialogWatcher>(close_unplayed_dialog);
   }
+  void TearDown() override { watcher_.reset(); }
+
+ private:
+  std::unique_ptr<DialogDriver::DialogWatcher> watcher_;
 };
 
 const auto* const idle_user_environment = ::testing::AddGlobalTestEnvironment(new IdleUser);
 
 }  // namespace
 
-void stop_idle_user() {
-  delete idle_user;
-  idle_user = nullptr;
-}
+IdleUserPause::IdleUserPause() { ++pauses; }
+IdleUserPause::~IdleUserPause() { --pauses; }
 
 std::string module_path() { return std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.dll"; }
 
