@@ -20,7 +20,8 @@ std::int32_t parse_int32(const std::string& text) {
 }  // namespace
 
 SettingsChoice parse_settings_choice(const std::string& text) {
-  if (text == "cancel") return SettingsChoice{true, 0};
+  if (text == "cancel") return SettingsChoice{true, 0, false};
+  if (text == "show") return SettingsChoice{false, 0, true};
   return SettingsChoice{false, parse_int32(text)};
 }
 

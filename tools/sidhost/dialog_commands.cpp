@@ -59,7 +59,7 @@ void run_settings_dialog(std::FILE* out, const PlugInExports& exports,
   std::vector<UserAction> actions;
   if (choice.cancel) {
     actions.push_back(UserAction::press(IDCANCEL));
-  } else {
+  } else if (!choice.show) {
     actions.push_back(UserAction::select(kResolutionComboBox, choice.entry));
     actions.push_back(UserAction::press(IDOK));
   }
@@ -89,7 +89,7 @@ void run_settings_dialog(std::FILE* out, const PlugInExports& exports,
     std::fprintf(out, "\nSelected: %s\n", entry_text(*found, found->selection).c_str());
     if (choice.cancel) {
       std::fprintf(out, "Pressed Cancel\n");
-    } else {
+    } else if (!choice.show) {
       std::fprintf(out, "Chose entry %d and pressed OK; selected: %s\n", choice.entry,
                    entry_text(*left, left->selection).c_str());
     }

@@ -313,6 +313,36 @@ TEST_F(RealDesktop, DialogResource101IsLaidOutAsSpecified) {
   EXPECT_NE(FindResourceA(module_of(*plugin_), MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(14)), nullptr);
 }
 
+std::string version_string(const std::vector<char>& info, const char* name) {
+  char* value = nullptr;
+  UINT length = 0;
+  std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
+  if (!VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) {
+    return "missing";
+  }
+  return std::string(value, length > 0 ? length - 1 : 0);
+}
+
+TEST_F(RealDesktop, TheVersionResourceSays2_0_0_526) {
+  std::string file = module_file(*plugin_);
+  DWORD size = GetFileVersionInfoSizeA(file.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoA(file.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00020000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 526u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00020000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 526u);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+  EXPECT_EQ(version_string(info, "FileVersion"), "2.0.0.526");
+  EXPECT_EQ(version_string(info, "ProductVersion"), "2.0.0.526");
+  EXPECT_EQ(version_string(info, "FileDescription"), "Orvex MrSID Image Import Library");
+  EXPECT_EQ(version_string(info, "OriginalFilename"), "orvex_sid.dll");
+}
+
 TEST_F(RealDesktop, TheDialogShowsItsControlsInOrderCentredOverItsParent) {
   init();
   HostWindow parent(RECT{300, 200, 1000, 800});

@@ -61,6 +61,14 @@ void play_settings(HWND dialog, const SettingsChoice& choice, SettingsReport* re
   report->shown = true;
   report->caption = DialogDriver::window_text(dialog);
   GetWindowRect(dialog, &report->rect);
+  if (choice.show) {
+    // Where the person finds it, at once (a screenshot script reads this).
+    const RECT& r = report->rect;
+    std::printf("Showing dialog at (%ld, %ld), %ld x %ld\n", r.left, r.top, r.right - r.left,
+                r.bottom - r.top);
+    std::fflush(stdout);
+    return;
+  }
   HWND combo = GetDlgItem(dialog, kResolutionComboBox);
   report->entries = DialogDriver::combo_box_entries(combo);
   report->selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
@@ -117,10 +125,11 @@ void run_settings_dialog(std::FILE* out, const PlugInExports& exports,
   std::fprintf(out, "\nSelected: %s\n", entry_text(report.entries, report.selected).c_str());
   if (choice.cancel) {
     std::fprintf(out, "Pressed Cancel\n");
-  } else {
+  } else if (!choice.show) {
     std::fprintf(out, "Chose entry %d and pressed OK; selected: %s\n", choice.entry,
                  entry_text(report.entries, report.chosen).c_str());
   }
+  if (choice.show) return;
   std::fprintf(out, report.ended ? "Dialog closed\n" : "Dialog stayed open; pressed Cancel\n");
 }
 
