@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <type_traits>
 
 namespace PluginTest {
 namespace {
@@ -41,18 +42,9 @@ LoadedPlugIn::LoadedPlugIn() : handle_(nullptr), path_(fresh_copy_of_module()) {
   // The mapping stays valid without the file.
   std::remove(path_.c_str());
   if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + ::dlerror());
-  Init = find<IDP_InitProc>(handle_, "IDP_Init");
-  GetPlugInInfo = find<IDP_GetPlugInInfoProc>(handle_, "IDP_GetPlugInInfo");
-  ShowPlugInDialog = find<IDP_ShowPlugInDialogProc>(handle_, "IDP_ShowPlugInDialog");
-  OpenImage = find<IDP_OpenImageProc>(handle_, "IDP_OpenImage");
-  CloseImage = find<IDP_CloseImageProc>(handle_, "IDP_CloseImage");
-  GetImageInfo = find<IDP_GetImageInfoProc>(handle_, "IDP_GetImageInfo");
-  GetPageInfo = find<IDP_GetPageInfoProc>(handle_, "IDP_GetPageInfo");
-  PageDecode = find<IDP_PageDecodeProc>(handle_, "IDP_PageDecode");
-  PageDecodeStart = find<IDP_PageDecodeStartProc>(handle_, "IDP_PageDecodeStart");
-  PageDecodeStep = find<IDP_PageDecodeStepProc>(handle_, "IDP_PageDecodeStep");
-  PageDecodeStop = find<IDP_PageDecodeStopProc>(handle_, "IDP_PageDecodeStop");
-  Help = find<IDP_HelpProc>(handle_, "IDP_Help");
+  find_exports([this](const char* name, auto* proc) {
+    *proc = find<std::remove_pointer_t<decltype(proc)>>(handle_, name);
+  });
 }
 
 bool LoadedPlugIn::unload() {

@@ -25,18 +25,8 @@ PlugInModule::PlugInModule(const std::string& path) : handle_(LoadLibraryA(path.
                              std::to_string(GetLastError()));
   }
   try {
-    find_export(module, "IDP_Init", path, &exports_.init);
-    find_export(module, "IDP_GetPlugInInfo", path, &exports_.get_plugin_info);
-    find_export(module, "IDP_ShowPlugInDialog", path, &exports_.show_plugin_dialog);
-    find_export(module, "IDP_OpenImage", path, &exports_.open_image);
-    find_export(module, "IDP_CloseImage", path, &exports_.close_image);
-    find_export(module, "IDP_GetImageInfo", path, &exports_.get_image_info);
-    find_export(module, "IDP_GetPageInfo", path, &exports_.get_page_info);
-    find_export(module, "IDP_PageDecode", path, &exports_.page_decode);
-    find_export(module, "IDP_PageDecodeStart", path, &exports_.page_decode_start);
-    find_export(module, "IDP_PageDecodeStep", path, &exports_.page_decode_step);
-    find_export(module, "IDP_PageDecodeStop", path, &exports_.page_decode_stop);
-    find_export(module, "IDP_Help", path, &exports_.help);
+    find_exports([&](const char* name, auto* proc) { find_export(module, name, path, proc); },
+                 &exports_);
   } catch (...) {
     FreeLibrary(module);
     throw;
