@@ -2,6 +2,7 @@
 // navigator into a buffer laid out as the plug-in lays out its own (rows padded
 // to 4 bytes; 8-bit grey for grey; colour blue, green, red, or red, green, blue
 // for a file format that stores that order) and writes the file.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -89,8 +90,11 @@ bool strips_need_clearing(const _rectangle& view, MrSIDImage& image, std::int32_
 
 void decode_streaming(MrSIDNavigator& navigator, const ImageBufferInfo& layout,
                       const Pixel& background, StripFileWriter& writer, std::int32_t width,
-                      bool clear_strips) {
-  StreamingImageBuffer buffer(layout, width, kStripRows, writer, clear_strips);
+                      std::int32_t height, bool clear_strips) {
+  // A strip never holds more rows than the view: a view one row high and very
+  // wide must not cost kStripRows of its rows.
+  const std::int32_t strip_rows = std::clamp(height, 1, kStripRows);
+  StreamingImageBuffer buffer(layout, width, strip_rows, writer, clear_strips);
   buffer.set_background(background);
   navigator.decode(buffer);
 }
@@ -129,7 +133,7 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output
   if (options.whole_buffer) {
     decode_whole(navigator, layout, image->default_pixel(), *writer, width, height);
   } else {
-    decode_streaming(navigator, layout, image->default_pixel(), *writer, width,
+    decode_streaming(navigator, layout, image->default_pixel(), *writer, width, height,
                      strips_need_clearing(view, *image, options.level));
   }
   writer->finish();
