@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "decoder/mrsid/mrsid_file.h"
+#include "encoder/container_writer.h"
 #include "encoder/encoder_metadata.h"
 #include "tests/support/decode_fixture.h"
 #include "tests/tools/sidtool_process.h"
@@ -274,6 +275,34 @@ TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
   EXPECT_EQ(result.exit_code, 130) << result.err;
   EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// What a decode may map in all beyond its output strip: the program, its
+// libraries and a strip's worth of trees.
+constexpr std::uint64_t kProgramAndStrip = 96 * AddressSpaceLimit::kMiB;
+
+TEST_F(SidtoolTest, AStripNeverHoldsMoreRowsThanTheView) {
+  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  // One row of 10,000,000 pixels: 30 MB of strip, not 128 rows of it (3.6 GB).
+  const std::string out = output("one-row.bmp");
+  const auto result = run({"decode", colour_->path(), "-o", out, "--region", "0,0,10000000,1"},
+                          kProgramAndStrip + 30 * AddressSpaceLimit::kMiB);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(std::filesystem::file_size(out), 14u + 40u + 30000000u);
+  std::filesystem::remove(out);
+}
+
+TEST_F(SidtoolTest, AWidePictureWithoutCodeBlocksNeedsNoPlanes) {
+  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  // 1,000,000 x 40 grey that no code block covers: a strip of output (40 MB),
+  // no float planes of the strip's size (160 MB and more).
+  const ContainerFixture::ScratchFile wide(
+      Orvex::write_container(ContainerFixture::blockless_container(1000000, 40, 0, 1)));
+  const std::string out = wide.folder() + "/wide.pgm";
+  const auto result =
+      run({"decode", wide.path(), "-o", out}, kProgramAndStrip + 40 * AddressSpaceLimit::kMiB);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_GT(std::filesystem::file_size(out), 40000000u);
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/address_space_limit.h"
 
 namespace SidtoolProcess {
 
@@ -27,7 +30,9 @@ struct Result {
 // child writing a lot of progress waits for the parent to read.
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& args) {
+  // address_space_limit: when not 0, the bytes of address space that the
+  // program may map in all (see AddressSpaceLimit).
+  explicit Child(const std::vector<std::string>& args, std::uint64_t address_space_limit = 0) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     fcntl(err[1], F_SETPIPE_SZ, 4096);
@@ -38,6 +43,8 @@ class Child {
       dup2(err[1], 2);
       const int none = open("/dev/null", O_RDONLY);
       dup2(none, 0);
+      if (address_space_limit && !AddressSpaceLimit::limit_this_process(address_space_limit))
+        _exit(126);
       close(out[0]);
       close(err[0]);
       std::vector<std::string> words{sidtool_path()};
@@ -106,6 +113,8 @@ class Child {
   Result result_;
 };
 
-inline Result run(const std::vector<std::string>& args) { return Child(args).wait(); }
+inline Result run(const std::vector<std::string>& args, std::uint64_t address_space_limit = 0) {
+  return Child(args, address_space_limit).wait();
+}
 
 }  // namespace SidtoolProcess

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tools/imageio/image.h"
@@ -33,6 +34,10 @@ using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePointer open_for_writing(const std::string& path);
 [[noreturn]] void fail(const std::string& path, const std::string& what);
+
+// Bytes from the file's position to its end; none when the file is not a
+// regular file (a pipe), whose length is not known before it is read.
+std::optional<std::uint64_t> bytes_left(std::FILE* file);
 
 // Counts rows and checks the writer's contract.
 class RowCounter {

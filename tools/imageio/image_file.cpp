@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "tools/imageio/image_file.h"
 
 #include <algorithm>
@@ -11,6 +13,14 @@
 namespace Orvex::ImageIO {
 
 void fail(const std::string& path, const std::string& what) { throw Exception(path + ": " + what); }
+
+std::optional<std::uint64_t> bytes_left(std::FILE* file) {
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const off_t position = ftello(file);
+  if (position < 0 || position > status.st_size) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size - position);
+}
 
 FilePointer open_for_writing(const std::string& path) {
   FilePointer file(std::fopen(path.c_str(), "wb"));

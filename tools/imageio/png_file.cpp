@@ -22,6 +22,18 @@ void on_error(png_structp png, png_const_charp text) {
 
 void on_warning(png_structp, png_const_charp) {}
 
+// Deflate codes at most 258 bytes in 2 bits, so the compressed rows (each with
+// its filter byte) take at least 1/1032 of their size; a margin covers what
+// libpng buffered of the file already. A flat picture stays legitimately tiny,
+// but never below this.
+bool could_hold(std::optional<std::uint64_t> file_bytes, std::size_t row_bytes, int height) {
+  if (!file_bytes) return true;
+  constexpr std::uint64_t kDeflateRatio = 1032;
+  constexpr std::uint64_t kBufferedMargin = 1 << 16;
+  const std::uint64_t rows = (std::uint64_t{row_bytes} + 1) * static_cast<std::uint64_t>(height);
+  return rows / kDeflateRatio <= *file_bytes + kBufferedMargin;
+}
+
 }  // namespace
 
 Image read_png(std::FILE* file, const std::string& path) {
@@ -52,6 +64,9 @@ Image read_png(std::FILE* file, const std::string& path) {
     const auto height = static_cast<int>(png_get_image_height(png, info));
     if (channels != 1 && channels != 3) {
       errors.message = "unexpected channel count";
+      failed = true;
+    } else if (!could_hold(bytes_left(file), png_get_rowbytes(png, info), height)) {
+      errors.message = "the file is too short for the picture its header claims";
       failed = true;
     } else {
       try {

@@ -96,9 +96,16 @@ Image read_pnm(std::FILE* file, const std::string& path) {
   } else {
     fail(path, "unsupported PAM tuple type " + (tuple.empty() ? "(none)" : tuple));
   }
+  const int bytes_per_sample = maxval > 255 ? 2 : 1;
+  // The samples follow the header uncompressed: a file shorter than its header
+  // claims is refused before the picture's memory is taken.
+  const std::optional<std::uint64_t> left = bytes_left(file);
+  if (left && *left / static_cast<std::uint64_t>(width) / static_cast<std::uint64_t>(height) <
+                  static_cast<std::uint64_t>(depth) * bytes_per_sample) {
+    fail(path, "PNM data ends early: the file holds fewer samples than its header claims");
+  }
   Image image = make_image(width, height, model, "PNM");
   const int keep = image.samples();
-  const int bytes_per_sample = maxval > 255 ? 2 : 1;
   std::vector<unsigned char> row(static_cast<std::size_t>(width) * depth * bytes_per_sample);
   for (int y = 0; y < height; ++y) {
     if (std::fread(row.data(), 1, row.size(), file) != row.size()) {
