@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "encoder/container_writer.h"
 #include "encoder/encoder_metadata.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/user_folders.h"
 #include "tests/tools/sidtool_process.h"
 #include "tools/imageio/image_file.h"
 
@@ -303,6 +305,80 @@ TEST_F(SidtoolTest, AWidePictureWithoutCodeBlocksNeedsNoPlanes) {
       run({"decode", wide.path(), "-o", out}, kProgramAndStrip + 40 * AddressSpaceLimit::kMiB);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_GT(std::filesystem::file_size(out), 40000000u);
+}
+
+// The names in a folder other than the given ones: what a run left behind.
+std::vector<std::string> other_files(const std::string& folder, std::vector<std::string> known) {
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+  }
+  return others;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheFileThatWasThere) {
+  // The file opens; its code blocks hold bytes that no decode can finish, so
+  // the decode fails once the output has been begun.
+  const ContainerFixture::ScratchFile cut(
+      Orvex::write_container(ContainerFixture::tiled_container(64, 300, 1, 1, 64, 16)), "cut.sid");
+  for (const char* name : {"kept.bmp", "kept.png", "kept.pgm"}) {
+    SCOPED_TRACE(name);
+    const std::string out = cut.folder() + "/" + name;
+    write_text(out, "the user's file");
+    const auto result = run({"decode", cut.path(), "-o", out});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_EQ(UserFolders::read_file(out), "the user's file");
+    EXPECT_EQ(other_files(cut.folder(), {"cut.sid", "kept.bmp", "kept.png", "kept.pgm"}),
+              std::vector<std::string>{});
+  }
+}
+
+TEST(SidtoolKeepsFilesTest, ASuccessfulDecodeReplacesTheFileAndKeepsItsPermissions) {
+  const auto file =
+      DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(40, 30, PixelModel::kRgb, 2));
+  const std::string out = file->folder() + "/replaced.png";
+  write_text(out, "old");
+  std::filesystem::permissions(out, std::filesystem::perms(0640));
+  const auto result = run({"decode", file->path(), "-o", out});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Orvex::ImageIO::read_image(out).width, 40);
+  EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(other_files(file->folder(), {"t.sid", "replaced.png"}), std::vector<std::string>{});
+}
+
+TEST(SidtoolKeepsFilesTest, AFailedWriteGivesTheSystemsReason) {
+  const auto file =
+      DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(40, 30, PixelModel::kRgb, 2));
+  for (const char* name : {"full.bmp", "full.png", "full.ppm"}) {
+    SCOPED_TRACE(name);
+    // A device is written in place; this one is always full.
+    const std::string out = file->folder() + "/" + name;
+    std::filesystem::create_symlink("/dev/full", out);
+    const auto result = run({"decode", file->path(), "-o", out});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(out));
+  }
+}
+
+TEST(SidtoolKeepsFilesTest, CtrlCLeavesThePreviousFileAndTheBarWhereItStopped) {
+  const auto file = DecodeFixture::encode_picture(
+      DecodeFixture::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+  const std::string out = file->folder() + "/stopped.png";
+  write_text(out, "the user's file");
+  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
+  ASSERT_TRUE(child.read_error_until("decoding ["));
+  child.signal(SIGINT);
+  const SidtoolProcess::Result result = child.wait();
+  EXPECT_EQ(result.exit_code, 130) << result.err;
+  EXPECT_EQ(result.err.find("100%"), std::string::npos) << result.err;
+  EXPECT_EQ(UserFolders::read_file(out), "the user's file");
+  EXPECT_EQ(other_files(file->folder(), {"t.sid", "stopped.png"}), std::vector<std::string>{});
 }
 
 }  // namespace

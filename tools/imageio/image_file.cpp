@@ -1,9 +1,10 @@
-#include <sys/stat.h>
-
 #include "tools/imageio/image_file.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "decoder/foundation/exception.h"
@@ -13,6 +14,10 @@
 namespace Orvex::ImageIO {
 
 void fail(const std::string& path, const std::string& what) { throw Exception(path + ": " + what); }
+
+void fail_writing(const std::string& path) {
+  fail(path, std::string("cannot write: ") + (errno ? std::strerror(errno) : "unknown error"));
+}
 
 std::optional<std::uint64_t> bytes_left(std::FILE* file) {
   struct stat status {};

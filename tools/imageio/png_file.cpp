@@ -1,7 +1,9 @@
 // PNG through libpng: every colour type in, grey and RGB out, row by row.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 #include "tools/imageio/format_codecs.h"
@@ -13,10 +15,18 @@ namespace {
 // thrown once control is back in C++ code.
 struct PngErrors {
   std::string message;
+  int system_error = 0;  // errno when the error was raised: the reason of a failed write
+  // The message of a failed write, with the system's reason when there is one.
+  std::string of_write() const {
+    return "cannot write PNG: " + message +
+           (system_error ? std::string(" (") + std::strerror(system_error) + ")" : "");
+  }
 };
 
 void on_error(png_structp png, png_const_charp text) {
-  static_cast<PngErrors*>(png_get_error_ptr(png))->message = text;
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  errors->system_error = errno;
+  errors->message = text;
   png_longjmp(png, 1);
 }
 
@@ -99,7 +109,7 @@ class PngWriter : public StripWriter {
     info_ = png_create_info_struct(png_);
     if (setjmp(png_jmpbuf(png_))) {
       destroy();
-      fail(path_, "cannot write PNG: " + errors_.message);
+      fail(path_, errors_.of_write());
     }
     png_init_io(png_, file_.get());
     png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -118,7 +128,7 @@ class PngWriter : public StripWriter {
     rows_.add(count);
     if (setjmp(png_jmpbuf(png_))) {
       destroy();
-      fail(path_, "cannot write PNG: " + errors_.message);
+      fail(path_, errors_.of_write());
     }
     for (int y = 0; y < count; ++y) {
       png_write_row(png_, const_cast<png_bytep>(rows + y * row_stride));
@@ -129,11 +139,11 @@ class PngWriter : public StripWriter {
     rows_.check_complete();
     if (setjmp(png_jmpbuf(png_))) {
       destroy();
-      fail(path_, "cannot write PNG: " + errors_.message);
+      fail(path_, errors_.of_write());
     }
     png_write_end(png_, info_);
     destroy();
-    if (std::fclose(file_.release()) != 0) fail(path_, "cannot write");
+    if (std::fclose(file_.release()) != 0) fail_writing(path_);
   }
 
  private:

@@ -154,19 +154,19 @@ class PnmWriter : public StripWriter {
     // two per row.
     if (row_stride == bytes_ && count > 0) {
       const std::size_t all = bytes_ * static_cast<std::size_t>(count);
-      if (std::fwrite(rows, 1, all, file_.get()) != all) fail(path_, "cannot write");
+      if (std::fwrite(rows, 1, all, file_.get()) != all) fail_writing(path_);
       return;
     }
     for (int y = 0; y < count; ++y) {
       if (std::fwrite(rows + y * row_stride, 1, bytes_, file_.get()) != bytes_) {
-        fail(path_, "cannot write");
+        fail_writing(path_);
       }
     }
   }
 
   void finish() override {
     rows_.check_complete();
-    if (std::fclose(file_.release()) != 0) fail(path_, "cannot write");
+    if (std::fclose(file_.release()) != 0) fail_writing(path_);
   }
 
  private:

@@ -22,7 +22,9 @@ bool stop_requested() { return stop_flag != 0; }
 bool DecodeCallbacks::interrupted() { return stop_requested(); }
 
 std::int32_t DecodeCallbacks::progress(float fraction) {
-  if (bar_) bar_->show(fraction);
+  // The end of a stopped decode reports completion; the bar stays where the
+  // decode stopped.
+  if (bar_ && !stop_requested()) bar_->show(fraction);
   return 0;
 }
 
