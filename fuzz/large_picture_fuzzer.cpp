@@ -7,6 +7,11 @@
 // what it hands over (the bitmap, one strip of rows) plus kWorkingSet, plus
 // the strip's float planes only when the picture has coded data to decode.
 //
+// The one cap is on time, not memory: a decode that would hand over more than
+// kMaxOutputBytes is not asked for, since writing its output alone would take
+// longer than a fuzzing run may. That is a thousand times the other targets'
+// pictures, and far above what the faults' shapes need to show.
+//
 // Run with -malloc_limit_mb and -rss_limit_mb (scripts/fuzz-smoke sets them):
 // no single block above the largest bitmap the plug-in makes, and no process
 // above that with the sanitizers' own memory.
@@ -51,6 +56,7 @@ using orvex_fuzz::check;
 // line scratch and the transformer.
 constexpr std::int64_t kWorkingSet = std::int64_t{64} << 20;
 constexpr std::int32_t kStripRows = 128;
+constexpr std::int64_t kMaxOutputBytes = std::int64_t{128} << 20;
 // A strip's tree needs rows beyond its own for the synthesis margins, and the
 // merge of a level holds its children's planes and its own.
 constexpr std::int64_t kMarginRows = 64;
@@ -142,8 +148,13 @@ void decode_streamed(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, std:
   const bool grey = image->color_scheme().code() == Orvex::COLORSPACE_GRAYSCALE;
   const Orvex::ImageBufferInfo layout = output_layout(grey);
   const std::int32_t rows = std::clamp(size.height, 1, kStripRows);
-  const std::int64_t strip =
-      Orvex::Sidtool::StreamingImageBuffer::aligned_row_bytes(layout, size.width) * rows;
+  const std::int64_t row_bytes =
+      Orvex::Sidtool::StreamingImageBuffer::aligned_row_bytes(layout, size.width);
+  if (row_bytes * size.height > kMaxOutputBytes) {
+    orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kSkippedByCap;
+    return;
+  }
+  const std::int64_t strip = row_bytes * rows;
   within(strip + kWorkingSet + strip_planes(size.width, size.height, image->num_bands(), coded),
          [&] {
            DiscardingWriter writer;
@@ -168,6 +179,11 @@ void decode_with_plugin(const std::string& path, const std::vector<std::uint8_t>
   check(info.width > 0 && info.height > 0);
   const std::int64_t row = (std::int64_t{info.width} * 24 + 31) / 32 * 4;
   const std::int64_t bitmap = row * info.height + 1064;
+  if (bitmap > kMaxOutputBytes) {
+    orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kSkippedByCap;
+    check(IDP_CloseImage(image) == 0);
+    return;
+  }
   within(bitmap + kWorkingSet + strip_planes(info.width, info.height, bands, coded), [&] {
     PageBitmap out{};
     const std::int32_t result = IDP_PageDecode(image, 0, &out);
