@@ -366,6 +366,16 @@ TEST(SidtoolKeepsFilesTest, AFailedWriteGivesTheSystemsReason) {
   }
 }
 
+TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheBarWhereItStopped) {
+  const ContainerFixture::ScratchFile damaged(
+      Orvex::write_container(ContainerFixture::tiled_container(64, 300, 1, 1, 64, 16)));
+  const auto result =
+      run({"decode", damaged.path(), "-o", damaged.folder() + "/never.png", "--progress"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("decoding ["), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("100%"), std::string::npos) << result.err;
+}
+
 TEST(SidtoolKeepsFilesTest, CtrlCLeavesThePreviousFileAndTheBarWhereItStopped) {
   const auto file = DecodeFixture::encode_picture(
       DecodeFixture::synthetic_picture(32, 12800, PixelModel::kGrey, 9));

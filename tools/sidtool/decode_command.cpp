@@ -190,6 +190,7 @@ int run_decode(const std::vector<std::string>& args) {
     output.emplace(options.output);
     output->remove_on_signal();
     decode_to_file(options, options.progress ? &bar : nullptr, *output);
+    if (options.progress) bar.show(1.0f);
     bar.finish();
     return kExitOk;
   } catch (const Interrupt&) {
