@@ -177,8 +177,10 @@ void decode_with_plugin(const std::string& path, const std::vector<std::uint8_t>
   ImageInfo info{};
   check(IDP_GetImageInfo(image, &info) == 0);
   check(info.width > 0 && info.height > 0);
-  const std::int64_t row = (std::int64_t{info.width} * 24 + 31) / 32 * 4;
-  const std::int64_t bitmap = row * info.height + 1064;
+  // The bitmap's layout follows the band count (grey: 8 bits and a palette).
+  const bool grey = bands < 3;
+  const std::int64_t row = (std::int64_t{info.width} * (grey ? 8 : 24) + 31) / 32 * 4;
+  const std::int64_t bitmap = row * info.height + (grey ? 1064 : 40);
   if (bitmap > kMaxOutputBytes) {
     orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kSkippedByCap;
     check(IDP_CloseImage(image) == 0);
