@@ -331,6 +331,40 @@ TEST_F(PluginOpen, AStagingFolderTooDeepForItsBufferRefusesStreams) {
   EXPECT_EQ(open(source.get()), 0);
 }
 
+// Hosts with a bug hand back handles that are stale or were never theirs:
+// they are refused and never followed.
+TEST_F(PluginOpen, HandlesThatAreNotLiveImagesAreRefusedAndNeverFollowed) {
+  init();
+  ContainerFixture::ScratchFile file(container(600, 600, 3));
+  FileSourceRecord source(file.path());
+  PlugInImage* closed = nullptr;
+  ASSERT_EQ(plugin_->OpenImage(source.get(), &closed), 0);
+  ASSERT_EQ(open(source.get()), 0);  // a live image beside the stale handle
+  ASSERT_EQ(plugin_->CloseImage(closed), 0);
+  // Bytes that are no object at all: following them would crash.
+  alignas(PlugInImage) unsigned char forged_bytes[64];
+  std::memset(forged_bytes, 0xA5, sizeof forged_bytes);
+  auto* forged = reinterpret_cast<PlugInImage*>(forged_bytes);
+  for (PlugInImage* handle : {closed, forged}) {
+    ImageInfo image_info{};
+    PageInfo page{};
+    PageBitmap bitmap{};
+    EXPECT_EQ(plugin_->GetImageInfo(handle, &image_info), -1);
+    EXPECT_EQ(plugin_->GetPageInfo(handle, 0, &page), -1);
+    EXPECT_EQ(plugin_->PageDecode(handle, 0, &bitmap), -1);
+    EXPECT_EQ(bitmap.bitmap, nullptr);
+    EXPECT_EQ(plugin_->PageDecodeStart(handle, 0, 0), -1);
+    EXPECT_EQ(plugin_->PageDecodeStep(handle, 0), -1);
+    EXPECT_EQ(plugin_->PageDecodeStop(handle), -1);
+    EXPECT_EQ(plugin_->CloseImage(handle), 0);  // ignored
+  }
+  // The live image is untouched by all of it.
+  EXPECT_EQ(info().width, 600);
+  EXPECT_EQ(plugin_->PageDecodeStart(image_, 0, 0), -4);
+  EXPECT_EQ(plugin_->PageDecodeStep(image_, 0), 0);
+  EXPECT_EQ(plugin_->PageDecodeStop(image_), 0);
+}
+
 TEST_F(PluginOpen, PageInfoHasOnePage) {
   init();
   ContainerFixture::ScratchFile file(container(3000, 2000, 4));
