@@ -38,7 +38,6 @@ struct ModuleState {
   FormatInfo format_info{};
   char registry_key[kRegistryKeyCapacity] = {};
   std::int32_t max_resolution_index = kDefaultMaxResolutionIndex;
-  char staging_path[MAX_PATH] = {};
   // Read without the lock by IDP_OpenImage while IDP_Init may set it.
   std::atomic<bool> initialized{false};
   // Guarded by the lock.

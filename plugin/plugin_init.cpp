@@ -90,20 +90,6 @@ void read_max_resolution(const char* key_path, std::int32_t* index) {
   if (valid_max_resolution_index(value)) *index = value;
 }
 
-// The temporary folder and the staging path inside it; both empty when the
-// folder is unusable or the path would not fit MAX_PATH.
-void compute_staging_path(char (&path)[MAX_PATH], std::string* folder) {
-  path[0] = '\0';
-  folder->clear();
-  char buffer[MAX_PATH] = {};
-  DWORD length = GetTempPathA(sizeof buffer, buffer);
-  if (length == 0 || length >= sizeof buffer) return;
-  std::string staging = std::string(buffer) + kStagingFileName;
-  if (staging.size() >= sizeof path) return;
-  std::memcpy(path, staging.c_str(), staging.size() + 1);
-  *folder = buffer;
-}
-
 }  // namespace
 
 void initialize_plugin(const HostInitInfo* host) {
@@ -121,9 +107,7 @@ void initialize_plugin(const HostInitInfo* host) {
     build_registry_key(host, state.registry_key);
     state.initialized = true;
     read_max_resolution(state.registry_key, &state.max_resolution_index);
-    std::string folder;
-    compute_staging_path(state.staging_path, &folder);
-    state.staging.set_folder(folder);
+    state.staging.open_folder();
   }
   // The help component has a lock of its own, never taken inside PlugInLock.
   set_help_module(state.instance);

@@ -4,16 +4,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "encoder/container_writer.h"
 #include "platform/win32_files.h"
+#include "platform/win32_memory.h"
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -303,6 +308,126 @@ TEST(PluginUnload, UnloadingRemovesEveryStagingFile) {
     EXPECT_TRUE(plugin.unload());
     EXPECT_TRUE(std::filesystem::is_empty(folder));
   }));
+}
+
+// The user's own staging folder in the shared temporary folder.
+std::string own_staging_folder(const UserFolders::ScopedUserFolders& folders) {
+  return folders.tmpdir() + "/orvex-" + std::to_string(::geteuid());
+}
+
+// Decodes the open image: the library reads the staged bytes again.
+bool decodes(LoadedPlugIn& plugin, PlugInImage* image) {
+  PageBitmap bitmap{};
+  if (plugin.PageDecode(image, 0, &bitmap) != 0 || bitmap.bitmap == nullptr) return false;
+  GlobalFree(bitmap.bitmap);
+  return true;
+}
+
+std::vector<std::uint8_t> small_picture() {
+  return TestPictures::encode_picture(
+      TestPictures::synthetic_picture(40, 30, Orvex::PixelModel::kRgb), 1);
+}
+
+// Whoever owns the temporary folder can replace the user's folder by a link
+// once IDP_Init has checked it; the staged bytes still go to the folder that
+// was checked, and the library reads them from there.
+TEST_F(PluginOpen, AStagingFolderSwappedForALinkAfterInitIsNotFollowed) {
+  init();
+  std::string own = own_staging_folder(folders_);
+  std::string elsewhere = folders_.root() + "/elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  ASSERT_EQ(::rename(own.c_str(), (own + ".checked").c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), own.c_str()), 0);
+
+  StreamSourceRecord stream("swapped.sid", small_picture());
+  ASSERT_EQ(open(stream.get()), 0);
+  EXPECT_TRUE(decodes(*plugin_, image_));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  EXPECT_EQ(PluginTest::read_bytes(own + ".checked/sid_temp.tem"), small_picture());
+}
+
+struct PlantedFolder {
+  const char* what;
+  void (*plant)(const std::string& own, const std::string& root);
+};
+
+class PluginStagingFallback : public PluginOpen,
+                              public ::testing::WithParamInterface<PlantedFolder> {};
+
+// Another user may make the folder's name first; it is never used, and a
+// fresh private folder beside it serves instead, removed again at unload.
+TEST_P(PluginStagingFallback, AFolderThatCannotBeUsedGivesWayToAFreshOne) {
+  std::string own = own_staging_folder(folders_);
+  GetParam().plant(own, folders_.root());
+  std::optional<std::string> runtime =
+      std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR"))
+                                     : std::nullopt;
+  ::unsetenv("XDG_RUNTIME_DIR");
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folders_.tmpdir()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<std::string> before = entries();
+  init();  // makes the fresh folder
+  StreamSourceRecord stream("planted.sid", small_picture());
+  EXPECT_EQ(open(stream.get()), 0);
+  EXPECT_TRUE(decodes(*plugin_, image_));
+  std::vector<std::string> during = entries();
+  ASSERT_EQ(during.size(), before.size() + 1);
+  std::string fresh;
+  std::set_difference(during.begin(), during.end(), before.begin(), before.end(), &fresh);
+  std::string fresh_folder = folders_.tmpdir() + "/" + fresh;
+  EXPECT_EQ(fresh.rfind("orvex-" + std::to_string(::geteuid()) + "-", 0), 0u) << fresh;
+  EXPECT_EQ(std::filesystem::status(fresh_folder).permissions(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(PluginTest::read_bytes(fresh_folder + "/sid_temp.tem"), small_picture());
+  close();
+  EXPECT_TRUE(plugin_->unload());
+  EXPECT_EQ(entries(), before);
+  if (runtime) ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, PluginStagingFallback,
+    ::testing::Values(
+        PlantedFolder{"OpenToOthers",
+                      [](const std::string& own, const std::string&) {
+                        std::filesystem::create_directory(own);
+                        std::filesystem::permissions(own, std::filesystem::perms::all);
+                      }},
+        PlantedFolder{"AFile", [](const std::string& own,
+                                  const std::string&) { std::ofstream(own) << "not a folder"; }},
+        PlantedFolder{"ALink",
+                      [](const std::string& own, const std::string& root) {
+                        std::filesystem::create_directory(root + "/target");
+                        std::filesystem::permissions(root + "/target",
+                                                     std::filesystem::perms::owner_all);
+                        std::filesystem::create_directory_symlink(root + "/target", own);
+                      }}),
+    [](const ::testing::TestParamInfo<PlantedFolder>& info) { return info.param.what; });
+
+TEST_F(PluginOpen, WithoutTheOwnFolderTheRuntimeFolderServes) {
+  std::string own = own_staging_folder(folders_);
+  std::filesystem::create_directory(own);
+  std::filesystem::permissions(own, std::filesystem::perms::all);
+  std::string runtime = folders_.root() + "/run";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  init();
+  StreamSourceRecord stream("runtime.sid", small_picture());
+  EXPECT_EQ(open(stream.get()), 0);
+  EXPECT_EQ(PluginTest::read_bytes(runtime + "/orvex/sid_temp.tem"), small_picture());
+  EXPECT_TRUE(std::filesystem::is_empty(own));
+  if (saved) {
+    ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
 }
 
 TEST_F(PluginOpen, NamesLongerThanTheirBuffersAreRefused) {
