@@ -17,9 +17,11 @@
 
 #include "plugin/host_abi.h"
 
+// Under a sanitizer, its own allocator serves the heap; its run-time answers
+// for it (GCC ships no header declaring the call).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
 #define ORVEX_SANITIZER_HEAP 1
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
