@@ -21,9 +21,10 @@ TEST(PluginLoadCycles, EveryUnloadFreesWhatTheLoadMade) {
       {PluginTest::module_path(), file.path(), std::to_string(kCycles)}, folders.root());
   ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   long long kept = std::stoll(outcome.out);
-  // The loader keeps a few kilobytes of its own whatever the count; tables
-  // that are never freed keep well over a kilobyte each cycle.
-  EXPECT_LT(kept, kCycles * 256) << kept / kCycles << " bytes per cycle";
+  // The loader keeps a few kilobytes of its own whatever the count, and the
+  // sanitizers' run-time about 200 bytes a cycle; the tables that were never
+  // freed kept some 1400 bytes a cycle.
+  EXPECT_LT(kept, kCycles * 512) << kept / kCycles << " bytes per cycle";
 }
 
 }  // namespace
