@@ -1,13 +1,17 @@
 // Opening images through the loaded module: sources, staging, level choice, information.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,6 +152,26 @@ TEST_F(PluginOpen, MaxResolutionFromTheRegistryIsCheckedBeforeUse) {
     ASSERT_EQ(open(source.get()), 0);
     EXPECT_EQ(info().width, c.expected_width);
   }
+}
+
+// A FIFO in place of the settings store would block a reading open for ever,
+// with PlugInLock held; it counts as no store.
+TEST_F(PluginOpen, AFifoInPlaceOfTheSettingsStoreNeitherBlocksInitNorCounts) {
+  std::string store = folders_.config_home() + "/orvex/registry";
+  std::filesystem::create_directories(folders_.config_home() + "/orvex");
+  ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+  HostInitInfo host = PluginTest::host_record();
+  auto init_result = std::async(std::launch::async, [&] { return plugin_->Init(&host); });
+  if (init_result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    int fd = ::open(store.c_str(), O_WRONLY | O_NONBLOCK);  // releases the blocked open
+    if (fd >= 0) ::close(fd);
+    FAIL() << "IDP_Init waits for a writer of the FIFO";
+  }
+  EXPECT_EQ(init_result.get(), 0);
+  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  FileSourceRecord source(file.path());
+  ASSERT_EQ(open(source.get()), 0);
+  EXPECT_EQ(info().width, 375);  // the default limit
 }
 
 // The key is built from the host's names; a name that fills its field has no
