@@ -383,10 +383,7 @@ class PluginStagingFallback : public PluginOpen,
 TEST_P(PluginStagingFallback, AFolderThatCannotBeUsedGivesWayToAFreshOne) {
   std::string own = own_staging_folder(folders_);
   GetParam().plant(own, folders_.root());
-  std::optional<std::string> runtime =
-      std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR"))
-                                     : std::nullopt;
-  ::unsetenv("XDG_RUNTIME_DIR");
+  UserFolders::ScopedVariable no_runtime_folder("XDG_RUNTIME_DIR", std::nullopt);
   auto entries = [&] {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folders_.tmpdir()))
@@ -410,7 +407,6 @@ TEST_P(PluginStagingFallback, AFolderThatCannotBeUsedGivesWayToAFreshOne) {
   close();
   EXPECT_TRUE(plugin_->unload());
   EXPECT_EQ(entries(), before);
-  if (runtime) ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -439,19 +435,12 @@ TEST_F(PluginOpen, WithoutTheOwnFolderTheRuntimeFolderServes) {
   std::string runtime = folders_.root() + "/run";
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  UserFolders::ScopedVariable runtime_folder("XDG_RUNTIME_DIR", runtime);
   init();
   StreamSourceRecord stream("runtime.sid", small_picture());
   EXPECT_EQ(open(stream.get()), 0);
   EXPECT_EQ(PluginTest::read_bytes(runtime + "/orvex/sid_temp.tem"), small_picture());
   EXPECT_TRUE(std::filesystem::is_empty(own));
-  if (saved) {
-    ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
 }
 
 TEST_F(PluginOpen, NamesLongerThanTheirBuffersAreRefused) {
