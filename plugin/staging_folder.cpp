@@ -1,6 +1,8 @@
 // The staging folder held by descriptor, and its files.
 #include "plugin/staging_folder.h"
 
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,20 +23,22 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-StagingFile::StagingFile(StagingFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+StagingFile::StagingFile(StagingFile&& other) noexcept
+    : native_(std::exchange(other.native_, -1)) {}
 
 StagingFile& StagingFile::operator=(StagingFile&& other) noexcept {
   if (this != &other) {
     close();
-    fd_ = std::exchange(other.fd_, -1);
+    native_ = std::exchange(other.native_, -1);
   }
   return *this;
 }
 
 bool StagingFile::write_all(const std::uint8_t* bytes, std::size_t count) {
+  int fd = static_cast<int>(native_);
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = ::write(fd_, bytes + done, count - done);
+    ssize_t n = ::write(fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -43,8 +47,8 @@ bool StagingFile::write_all(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void StagingFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (native_ != -1) ::close(static_cast<int>(native_));
+  native_ = -1;
 }
 
 std::shared_ptr<StagingFolder> StagingFolder::open_private() {
@@ -143,3 +147,5 @@ bool StagingFolder::same_folder_as(const StagingFolder& other) const {
   return ::fstat(fd_, &mine) == 0 && ::fstat(other.fd_, &theirs) == 0 &&
          mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
+
+#endif  // _WIN32

@@ -7,24 +7,25 @@
 #include <string>
 
 // One staging file, open for writing and locked against other processes
-// until it is closed (or destroyed).
+// until it is closed (or destroyed). Its native handle is a descriptor here
+// and a HANDLE on Windows; -1 is none on both.
 class StagingFile {
  public:
   StagingFile() = default;
-  explicit StagingFile(int fd) : fd_(fd) {}
+  explicit StagingFile(std::intptr_t native) : native_(native) {}
   StagingFile(StagingFile&& other) noexcept;
   StagingFile& operator=(StagingFile&& other) noexcept;
   StagingFile(const StagingFile&) = delete;
   StagingFile& operator=(const StagingFile&) = delete;
   ~StagingFile() { close(); }
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return native_ != -1; }
   // All bytes at the file position, or false.
   bool write_all(const std::uint8_t* bytes, std::size_t count);
   void close();
 
  private:
-  int fd_ = -1;
+  std::intptr_t native_ = -1;
 };
 
 // The temporary folder is shared by all users here. The user's own folder
@@ -33,6 +34,8 @@ class StagingFile {
 // cannot redirect them by swapping the folder for a link after the check.
 // When the user's folder cannot be used (another user made one of that name,
 // say), $XDG_RUNTIME_DIR/orvex or a fresh private folder beside it stands in.
+// On Windows the temporary folder is the user's own, and files are named by
+// path inside it.
 class StagingFolder {
  public:
   // The folder, or null when no private folder can be had.
@@ -56,7 +59,7 @@ class StagingFolder {
   StagingFolder(int fd, std::string path);
   static std::shared_ptr<StagingFolder> open_fresh(const std::string& parent);
 
-  int fd_;
+  int fd_ = -1;
   std::string path_;
   std::string reopen_folder_;
   // A fresh folder is removed again with its last user: the descriptor of
