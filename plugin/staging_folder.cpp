@@ -23,17 +23,6 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-StagingFile::StagingFile(StagingFile&& other) noexcept
-    : native_(std::exchange(other.native_, -1)) {}
-
-StagingFile& StagingFile::operator=(StagingFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    native_ = std::exchange(other.native_, -1);
-  }
-  return *this;
-}
-
 bool StagingFile::write_all(const std::uint8_t* bytes, std::size_t count) {
   int fd = static_cast<int>(native_);
   std::size_t done = 0;

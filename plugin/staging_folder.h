@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 // One staging file, open for writing and locked against other processes
 // until it is closed (or destroyed). Its native handle is a descriptor here
@@ -13,8 +14,14 @@ class StagingFile {
  public:
   StagingFile() = default;
   explicit StagingFile(std::intptr_t native) : native_(native) {}
-  StagingFile(StagingFile&& other) noexcept;
-  StagingFile& operator=(StagingFile&& other) noexcept;
+  StagingFile(StagingFile&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
+  StagingFile& operator=(StagingFile&& other) noexcept {
+    if (this != &other) {
+      close();
+      native_ = std::exchange(other.native_, -1);
+    }
+    return *this;
+  }
   StagingFile(const StagingFile&) = delete;
   StagingFile& operator=(const StagingFile&) = delete;
   ~StagingFile() { close(); }

@@ -13,17 +13,6 @@ HANDLE handle_of(std::intptr_t native) { return reinterpret_cast<HANDLE>(native)
 
 }  // namespace
 
-StagingFile::StagingFile(StagingFile&& other) noexcept
-    : native_(std::exchange(other.native_, -1)) {}
-
-StagingFile& StagingFile::operator=(StagingFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    native_ = std::exchange(other.native_, -1);
-  }
-  return *this;
-}
-
 bool StagingFile::write_all(const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     DWORD step = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
