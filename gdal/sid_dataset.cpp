@@ -84,6 +84,23 @@ std::vector<int> nearest_indexes(double offset, double size, int count, int extr
   return indexes;
 }
 
+// How many levels coarser than the dataset's a read may decode: the most
+// whose window, in that level's pixels, still has nearly the buffer's size
+// (within the one pixel that rounding the level's sides may take), while the
+// buffer is coarser than the level before it.
+int levels_to_skip(double x_size, double y_size, int buffer_width, int buffer_height,
+                   int available) {
+  const double factor = std::min(x_size / buffer_width, y_size / buffer_height);
+  int levels = 0;
+  while (levels < available) {
+    const double scale = std::ldexp(1.0, levels + 1);
+    const bool keeps_size = x_size / scale > buffer_width - 1 && y_size / scale > buffer_height - 1;
+    if (!keeps_size || scale >= 2 * factor) break;
+    ++levels;
+  }
+  return levels;
+}
+
 }  // namespace
 
 int SIDDataset::Identify(GDALOpenInfo* info) {
@@ -255,14 +272,8 @@ CPLErr SIDDataset::read_window(int x, int y, int width, int height, void* data, 
   const double x_size = floating ? extra->dfXSize : width;
   const double y_size = floating ? extra->dfYSize : height;
 
-  // The coarsest level at which the window still has the buffer's size.
-  const std::int32_t nlev = image_->image().nlev();
-  int extra_levels = 0;
-  while (level_ + extra_levels < nlev &&
-         std::ceil(x_size / std::ldexp(1.0, extra_levels + 1)) >= buffer_width &&
-         std::ceil(y_size / std::ldexp(1.0, extra_levels + 1)) >= buffer_height) {
-    ++extra_levels;
-  }
+  const int extra_levels =
+      levels_to_skip(x_size, y_size, buffer_width, buffer_height, image_->image().nlev() - level_);
   const std::int32_t level = level_ + extra_levels;
   const _dimension<int> level_size = image_->image().size_at_level(level);
   const double scale = std::ldexp(1.0, -extra_levels);
