@@ -9,6 +9,12 @@
 #include "gdal/sample_format.h"
 
 namespace Orvex::Gdal {
+namespace {
+
+// The decoder's own strip height.
+constexpr std::int32_t kStripRows = 128;
+
+}  // namespace
 
 ImageBufferInfo read_layout(const MrSIDImage& image) {
   const SampleFormat format = sample_format(image);
@@ -48,6 +54,16 @@ void RegionDecoder::decode(std::int32_t level, const _rectangle& rect,
   region.level = level;
   region.rect = rect;
   region.samples = std::move(memory);
+}
+
+void RegionDecoder::decode_strips(std::int32_t level, const _rectangle& rect,
+                                  const StripSinkBuffer::Sink& sink) const {
+  MrSIDNavigator navigator(image_);
+  navigator.set_level(level);
+  navigator.set_region(rect);
+  StripSinkBuffer buffer(layout_, static_cast<std::int32_t>(rect.width()), kStripRows, sink);
+  buffer.set_background(image_->default_pixel());
+  navigator.decode(buffer);
 }
 
 }  // namespace Orvex::Gdal

@@ -10,6 +10,7 @@
 #include "decoder/foundation/rectangle.h"
 #include "decoder/image/image_buffer_info.h"
 #include "decoder/mrsid/mrsid_image.h"
+#include "gdal/strip_sink_buffer.h"
 
 namespace Orvex::Gdal {
 
@@ -44,6 +45,10 @@ class RegionDecoder {
   // Decodes rect (inside the picture at level) into region, reusing its memory.
   // Throws the library's exceptions; region is then left empty.
   void decode(std::int32_t level, const _rectangle& rect, DecodedRegion& region) const;
+  // The same decode, strip by strip: each finished strip goes to sink (rows
+  // counted from rect's top, packed as in DecodedRegion).
+  void decode_strips(std::int32_t level, const _rectangle& rect,
+                     const StripSinkBuffer::Sink& sink) const;
 
  private:
   CountedPointer<MrSIDImage> image_;

@@ -129,6 +129,8 @@ GDALDataset* SIDDataset::Open(GDALOpenInfo* info) {
     }
   });
   if (!opened) return nullptr;
+  // Every read decodes all bands at once: GDAL then copies pixel-interleaved swaths.
+  dataset->GDALDataset::SetMetadataItem("INTERLEAVE", "PIXEL", "IMAGE_STRUCTURE");
   dataset->read_side_files(path);
   dataset->SetDescription(path.c_str());
   dataset->TryLoadXML(info->GetSiblingFiles());
@@ -287,11 +289,20 @@ CPLErr SIDDataset::read_window(int x, int y, int width, int height, void* data, 
   rect.x1 = std::max(rect.x1, rect.x0);
   rect.y1 = std::max(rect.y1, rect.y0);
 
+  GByte* out = static_cast<GByte*>(data);
+  const bool same_size = rect.width() == buffer_width && rect.height() == buffer_height;
+  if (same_size && !last_.holds(level, rect)) {
+    return library_call(GetDescription(),
+                        [&] {
+                          stream_window(level, rect, out, buffer_type, band_count, band_map,
+                                        pixel_space, line_space, band_space);
+                        })
+               ? CE_None
+               : CE_Failure;
+  }
   const DecodedRegion* decoded = region(level, rect);
   if (!decoded) return CE_Failure;
-
-  GByte* out = static_cast<GByte*>(data);
-  if (rect.width() == buffer_width && rect.height() == buffer_height) {
+  if (same_size) {
     for (int i = 0; i < band_count; ++i) {
       copy_band(*decoded, band_map[i], rect.x0, rect.y0, buffer_width, buffer_height,
                 out + i * band_space, buffer_type, pixel_space, line_space);
@@ -326,6 +337,29 @@ CPLErr SIDDataset::read_window(int x, int y, int width, int height, void* data, 
     }
   }
   return CE_None;
+}
+
+void SIDDataset::stream_window(std::int32_t level, const _rectangle& rect, GByte* out,
+                               GDALDataType type, int band_count, const int* band_map,
+                               GSpacing pixel_space, GSpacing line_space,
+                               GSpacing band_space) const {
+  const RegionDecoder& decoder = image_->decoder();
+  const int pixel_bytes = static_cast<int>(decoder.pixel_bytes());
+  const int sample_bytes = decoder.bytes_per_sample();
+  const auto width = static_cast<int>(rect.width());
+  decoder.decode_strips(level, rect,
+                        [&](std::int32_t first_row, std::int32_t rows, const std::uint8_t* samples,
+                            std::int32_t row_bytes) {
+                          for (int i = 0; i < band_count; ++i) {
+                            for (int r = 0; r < rows; ++r) {
+                              GDALCopyWords64(samples + std::int64_t{r} * row_bytes +
+                                                  (band_map[i] - 1) * sample_bytes,
+                                              native_type_, pixel_bytes,
+                                              out + i * band_space + (first_row + r) * line_space,
+                                              type, static_cast<int>(pixel_space), width);
+                            }
+                          }
+                        });
 }
 
 CPLErr SIDDataset::read_block(int band, int block_y, void* data) {

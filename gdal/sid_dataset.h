@@ -61,6 +61,10 @@ class SIDDataset final : public GDALPamDataset {
   void read_side_files(const std::string& path);
   // The region at level holding rect, from the last decode or a new one.
   const DecodedRegion* region(std::int32_t level, const _rectangle& rect);
+  // Decodes rect strip by strip straight into GDAL's buffer.
+  void stream_window(std::int32_t level, const _rectangle& rect, GByte* out, GDALDataType type,
+                     int band_count, const int* band_map, GSpacing pixel_space, GSpacing line_space,
+                     GSpacing band_space) const;
   void copy_band(const DecodedRegion& region, int band, int x, int y, int width, int height,
                  void* data, GDALDataType type, GSpacing pixel_space, GSpacing line_space) const;
 
