@@ -1,5 +1,10 @@
 #include "gdal/opened_image.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
 
@@ -9,14 +14,27 @@
 namespace Orvex::Gdal {
 namespace {
 
+// A new empty file in the system's temporary folder (TMPDIR), named uniquely.
+std::string new_temporary_file() {
+  std::string name = (std::filesystem::temp_directory_path() / "orvex_sid_XXXXXX").string();
+  const int descriptor = mkstemp(name.data());
+  if (descriptor < 0) throw IOException(name.c_str(), IOException::KIND_OPEN);
+  close(descriptor);
+  return name;
+}
+
 // Copies the virtual file into a new temporary file and names it.
 std::string stage(const std::string& path) {
-  const std::string staged = CPLGenerateTempFilename("orvex_sid");
+  const std::string staged = new_temporary_file();
   VSILFILE* in = VSIFOpenL(path.c_str(), "rb");
-  if (!in) throw IOException(path.c_str(), IOException::KIND_OPEN);
+  if (!in) {
+    VSIUnlink(staged.c_str());
+    throw IOException(path.c_str(), IOException::KIND_OPEN);
+  }
   VSILFILE* out = VSIFOpenL(staged.c_str(), "wb");
   if (!out) {
     VSIFCloseL(in);
+    VSIUnlink(staged.c_str());
     throw IOException(staged.c_str(), IOException::KIND_OPEN);
   }
   bool ok = true;
