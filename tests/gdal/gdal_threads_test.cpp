@@ -9,7 +9,9 @@
 namespace {
 
 TEST(GdalThreads, EightDatasetsReadWindowsInParallel) {
-  GdalTest::register_drivers();
+  // Our driver alone: registering all of GDAL's takes GDAL's own locks in an
+  // order that ThreadSanitizer reports, although it runs on one thread.
+  GDALRegister_OrvexSID();
   GdalTest::Scratch scratch;
   const std::string path = scratch.path("shared.sid");
   GdalTest::write_file(path,
