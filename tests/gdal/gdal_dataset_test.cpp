@@ -160,6 +160,15 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
 
   bool grey() const { return GetParam().model == PixelModel::kGrey; }
 
+  // sidtool's decode, or the library's for four-band pictures (sidtool writes
+  // grey and RGB files only).
+  GdalTest::Decoded expected(int level, const std::vector<int>& region = {}) const {
+    if (GetParam().model == PixelModel::kCmyk) {
+      return GdalTest::library_decode_cmyk(file_, level, region);
+    }
+    return GdalTest::sidtool_decode(file_, level, region, grey(), scratch_);
+  }
+
   GdalTest::Scratch scratch_;
   TestPictures::Picture picture_;
   std::string file_;
@@ -230,11 +239,9 @@ TEST_P(DatasetTest, TranslatesEveryLevelAsSidtoolDecodesIt) {
     if (level > 0) args = {"-ovr", std::to_string(level - 1)};
     Dataset copy = GdalTest::translate(*dataset, args);
     ASSERT_TRUE(copy) << CPLGetLastErrorMsg();
-    const GdalTest::Decoded expected = GdalTest::sidtool_decode(
-        file_, level, {}, grey() || c.model == PixelModel::kCmyk, scratch_);
-    if (c.model == PixelModel::kCmyk) continue;  // sidtool writes CMYK as grey or RGB only
-    EXPECT_EQ(copy->GetRasterXSize(), expected.width);
-    EXPECT_EQ(GdalTest::read_all(*copy), expected.samples) << "level " << level;
+    const GdalTest::Decoded oracle = expected(level);
+    EXPECT_EQ(copy->GetRasterXSize(), oracle.width);
+    EXPECT_EQ(GdalTest::read_all(*copy), oracle.samples) << "level " << level;
   }
 }
 
@@ -242,7 +249,6 @@ TEST_P(DatasetTest, TranslatesEveryLevelAsSidtoolDecodesIt) {
 // block gives the same samples as one window.
 TEST_P(DatasetTest, OutsizeAndBlocksAgreeWithTheLevels) {
   const PictureCase& c = GetParam();
-  if (c.model == PixelModel::kCmyk) GTEST_SKIP() << "sidtool writes grey or RGB only";
   Dataset dataset = GdalTest::open(file_);
   ASSERT_TRUE(dataset);
   GDALRasterBand* band = dataset->GetRasterBand(1);
@@ -251,8 +257,7 @@ TEST_P(DatasetTest, OutsizeAndBlocksAgreeWithTheLevels) {
   Dataset small = GdalTest::translate(*dataset, {"-outsize", std::to_string(overview->GetXSize()),
                                                  std::to_string(overview->GetYSize())});
   ASSERT_TRUE(small);
-  EXPECT_EQ(GdalTest::read_all(*small),
-            GdalTest::sidtool_decode(file_, level, {}, grey(), scratch_).samples);
+  EXPECT_EQ(GdalTest::read_all(*small), expected(level).samples);
 
   const std::vector<std::uint8_t> whole = GdalTest::read_all(*dataset);
   const int bands = dataset->GetRasterCount();
@@ -279,7 +284,6 @@ TEST_P(DatasetTest, OutsizeAndBlocksAgreeWithTheLevels) {
 
 TEST_P(DatasetTest, WindowsMatchSidtoolRegions) {
   const PictureCase& c = GetParam();
-  if (c.model == PixelModel::kCmyk) GTEST_SKIP() << "sidtool writes grey or RGB only";
   Dataset dataset = GdalTest::open(file_);
   ASSERT_TRUE(dataset);
   const int w = c.width, h = c.height;
@@ -294,11 +298,12 @@ TEST_P(DatasetTest, WindowsMatchSidtoolRegions) {
         *dataset, {"-srcwin", std::to_string(window[0]), std::to_string(window[1]),
                    std::to_string(window[2]), std::to_string(window[3])});
     ASSERT_TRUE(copy) << CPLGetLastErrorMsg();
-    EXPECT_EQ(GdalTest::read_all(*copy),
-              GdalTest::sidtool_decode(file_, 0, window, grey(), scratch_).samples)
+    EXPECT_EQ(GdalTest::read_all(*copy), expected(0, window).samples)
         << window[0] << "," << window[1] << "," << window[2] << "," << window[3];
   }
 }
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, DatasetTest, ::testing::ValuesIn(picture_cases()),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -9,6 +9,11 @@
 
 #include <gdal_utils.h>
 
+#include "decoder/database/mrsid_navigator.h"
+#include "decoder/foundation/file_specification.h"
+#include "decoder/image/color_space.h"
+#include "decoder/image/image_buffer.h"
+#include "decoder/mrsid/mrsid_file.h"
 #include "tests/support/program_run.h"
 #include "tools/imageio/image_file.h"
 
@@ -75,6 +80,22 @@ Decoded sidtool_decode(const std::string& file, int level, const std::vector<int
   if (run.exit_code != 0) throw std::runtime_error("sidtool decode failed: " + run.err);
   const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(out);
   return {image.width, image.height, image.pixels};
+}
+
+Decoded library_decode_cmyk(const std::string& file, int level, const std::vector<int>& region) {
+  Orvex::MrSIDFile sid(Orvex::FileSpecification(file.c_str()));
+  const Orvex::_dimension<int> size = sid.size_at_level(level);
+  const std::vector<int> r =
+      region.empty() ? std::vector<int>{0, 0, size.width, size.height} : region;
+  Orvex::MrSIDNavigator navigator(sid.image());
+  navigator.set_level(level);
+  navigator.set_region(Orvex::_rectangle(r[0], r[1], 0, r[0] + r[2] - 1, r[1] + r[3] - 1, 0));
+  Orvex::ImageBufferInfo layout;
+  layout.set_colorspace(Orvex::ColorSpace(Orvex::COLORSPACE_CMYK, 4));
+  Decoded decoded{r[2], r[3], std::vector<std::uint8_t>(static_cast<std::size_t>(r[2]) * r[3] * 4)};
+  Orvex::ImageBuffer buffer(layout, decoded.samples.data());
+  navigator.decode(buffer);
+  return decoded;
 }
 
 Dataset translate(GDALDataset& source, const std::vector<std::string>& args) {

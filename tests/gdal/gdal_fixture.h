@@ -52,6 +52,10 @@ struct Decoded {
 Decoded sidtool_decode(const std::string& file, int level, const std::vector<int>& region,
                        bool grey, const Scratch& scratch);
 
+// The library's decode of a level or region of a four-band file as C, M, Y, K
+// samples, for the pictures that sidtool cannot write.
+Decoded library_decode_cmyk(const std::string& file, int level, const std::vector<int>& region);
+
 // gdal_translate in the process, into a MEM dataset.
 Dataset translate(GDALDataset& source, const std::vector<std::string>& args);
 
