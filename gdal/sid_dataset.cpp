@@ -291,7 +291,9 @@ CPLErr SIDDataset::read_window(int x, int y, int width, int height, void* data, 
 
   GByte* out = static_cast<GByte*>(data);
   const bool same_size = rect.width() == buffer_width && rect.height() == buffer_height;
-  if (same_size && !last_.holds(level, rect)) {
+  // A read of every band streams; one of fewer bands keeps the decoded region
+  // for the next band's read of the same window.
+  if (same_size && band_count == nBands && !last_.holds(level, rect)) {
     return library_call(GetDescription(),
                         [&] {
                           stream_window(level, rect, out, buffer_type, band_count, band_map,

@@ -27,7 +27,14 @@ CPLErr SIDRasterBand::IRasterIO(GDALRWFlag rw, int x, int y, int width, int heig
                                 int buffer_width, int buffer_height, GDALDataType buffer_type,
                                 GSpacing pixel_space, GSpacing line_space,
                                 GDALRasterIOExtraArg* extra) {
-  if (rw != GF_Read || !SIDDataset::serves(width, height, buffer_width, buffer_height, extra)) {
+  // Whole strips of one band go through GDAL's block cache, where the first
+  // band's strips bring the other bands' along (read_block): reading band
+  // after band then decodes every strip once.
+  const bool whole_strips = x == 0 && width == nRasterXSize && y % nBlockYSize == 0 &&
+                            (height % nBlockYSize == 0 || y + height == nRasterYSize) &&
+                            width == buffer_width && height == buffer_height;
+  if (rw != GF_Read || whole_strips ||
+      !SIDDataset::serves(width, height, buffer_width, buffer_height, extra)) {
     return GDALPamRasterBand::IRasterIO(rw, x, y, width, height, data, buffer_width, buffer_height,
                                         buffer_type, pixel_space, line_space, extra);
   }
