@@ -22,11 +22,11 @@ namespace Orvex::Gdal {
 namespace {
 
 // Blocks are whole-width strips of at most this many bytes (all bands), and
-// of 16 to 512 rows: a strip is one decode, whose synthesis margins and
+// of 16 to 1024 rows: a strip is one decode, whose synthesis margins and
 // partly used code blocks are the only work that the next strip repeats.
 constexpr std::int64_t kStripBytes = std::int64_t{32} << 20;
 constexpr int kMinStripRows = 16;
-constexpr int kMaxStripRows = 512;
+constexpr int kMaxStripRows = 1024;
 
 // Versions that the library reads: 0.x.y and 1.0.y.
 bool readable_version(std::uint8_t major, std::uint8_t minor) {
