@@ -121,6 +121,19 @@ const std::vector<PictureCase>& picture_cases() {
        std::nullopt,
        {{"LEVEL_COUNT", "3"}},
        {}},
+      // Taller than one block (whole-width strips of up to 1024 rows).
+      {"tall_strips",
+       40,
+       2100,
+       PixelModel::kRgb,
+       3,
+       nullptr,
+       nullptr,
+       {GCI_RedBand, GCI_GreenBand, GCI_BlueBand},
+       std::nullopt,
+       std::nullopt,
+       {},
+       {}},
       {"many_levels",
        333,
        270,
@@ -264,6 +277,25 @@ TEST_P(DatasetTest, OutsizeAndBlocksAgreeWithTheLevels) {
   int block_width = 0, block_height = 0;
   band->GetBlockSize(&block_width, &block_height);
   EXPECT_EQ(block_width, c.width);
+  if (c.height > 1024) {
+    EXPECT_LT(block_height, c.height);
+  }
+  // One band's whole strip, read through GDAL's block cache, brings the same
+  // strip of every other band into the cache.
+  {
+    Dataset fresh = GdalTest::open(file_);
+    ASSERT_TRUE(fresh);
+    const int rows = std::min(block_height, c.height);
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(c.width) * rows);
+    ASSERT_EQ(fresh->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, c.width, rows, strip.data(), c.width,
+                                                rows, GDT_Byte, 0, 0, nullptr),
+              CE_None);
+    for (int b = 2; b <= bands; ++b) {
+      GDALRasterBlock* cached = fresh->GetRasterBand(b)->TryGetLockedBlockRef(0, 0);
+      EXPECT_NE(cached, nullptr) << "band " << b;
+      if (cached) cached->DropLock();
+    }
+  }
   // Band after band, block by block: the first band's blocks bring the others'.
   for (int b = 1; b <= bands; ++b) {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(block_width) * block_height);
