@@ -6,7 +6,6 @@
 #include "decoder/image/image_buffer.h"
 #include "decoder/image/sample_type.h"
 #include "decoder/mrsid/metadata_reader.h"
-#include "gdal/sample_format.h"
 
 namespace Orvex::Gdal {
 namespace {
@@ -17,7 +16,6 @@ constexpr std::int32_t kStripRows = 128;
 }  // namespace
 
 ImageBufferInfo read_layout(const MrSIDImage& image) {
-  const SampleFormat format = sample_format(image);
   ImageBufferInfo info;
   const ColorSpace scheme = image.color_scheme();
   if (scheme.code() == COLORSPACE_GRAYSCALE) {
@@ -28,8 +26,8 @@ ImageBufferInfo read_layout(const MrSIDImage& image) {
   info.set_samples_per_pixel(image.num_bands());
   info.set_organization(BIP);
   info.set_row_alignment(1);
-  info.set_sample_type(format.sample_type);
-  info.set_bits_per_sample(format.bits);
+  info.set_sample_type(SAMPLE_UCHAR);
+  info.set_bits_per_sample(8);
   return info;
 }
 

@@ -27,8 +27,10 @@ struct DecodedRegion {
 };
 
 // The layout that the driver reads an image in: the colour space that the
-// image's colour scheme decodes to, its bands interleaved, the sample type of
-// its data type.
+// image's colour scheme decodes to, its bands interleaved, unsigned 8-bit
+// samples. The library decodes every image into 8-bit samples (its colour
+// transformers write no other type); 16-bit and float data ("IMAGE::DATA_TYPE"
+// 2 and 1) reach 8 bits through the image's dynamic range, as in sidtool.
 ImageBufferInfo read_layout(const MrSIDImage& image);
 
 class RegionDecoder {

@@ -15,7 +15,6 @@
 #include "decoder/mrsid/mrsid_image.h"
 #include "gdal/library_call.h"
 #include "gdal/metadata_items.h"
-#include "gdal/sample_format.h"
 #include "gdal/sid_raster_band.h"
 
 namespace Orvex::Gdal {
@@ -161,17 +160,10 @@ SIDDataset::~SIDDataset() {
 
 void SIDDataset::describe_bands() {
   const MrSIDImage& picture = image_->image();
-  const SampleFormat format = sample_format(picture);
   const std::int32_t colorspace = image_->decoder().layout().colorspace();
-  native_type_ = format.gdal_type;
   for (int b = 0; b < image_->decoder().bands(); ++b) {
-    auto* band = new SIDRasterBand(this, b + 1, format.gdal_type,
-                                   band_interpretation(colorspace, b), no_data_of(picture, b));
-    if (format.bits < GDALGetDataTypeSizeBits(format.gdal_type)) {
-      band->GDALMajorObject::SetMetadataItem("NBITS", std::to_string(format.bits).c_str(),
-                                             "IMAGE_STRUCTURE");
-    }
-    SetBand(b + 1, band);
+    SetBand(b + 1, new SIDRasterBand(this, b + 1, native_type_, band_interpretation(colorspace, b),
+                                     no_data_of(picture, b)));
   }
 }
 

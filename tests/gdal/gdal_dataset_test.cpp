@@ -341,3 +341,31 @@ INSTANTIATE_TEST_SUITE_P(Pictures, DatasetTest, ::testing::ValuesIn(picture_case
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Images of 16-bit data ("IMAGE::DATA_TYPE" 2, 12 bits per sample) read as
+// the library decodes them, in 8-bit samples: the Byte bands equal sidtool's
+// decode.
+TEST(SampleTypeTest, ImagesReadInTheLibrarysEightBitSamples) {
+  GdalTest::register_drivers();
+  GdalTest::Scratch scratch;
+  {
+    Orvex::MetadataWriter writer;
+    writer.add_single("IMAGE::DATA_TYPE", MetadataValue::of_ulong(2));
+    writer.add_single("IMAGE::BITS_PER_SAMPLE", MetadataValue::of_ushort(12));
+    const std::string path = scratch.path("deep.sid");
+    GdalTest::write_file(
+        path, TestPictures::encode_picture(
+                  TestPictures::synthetic_picture(50, 40, PixelModel::kGrey), 2, writer.bytes()));
+    Dataset dataset = GdalTest::open(path);
+    ASSERT_TRUE(dataset) << CPLGetLastErrorMsg();
+    GDALRasterBand* band = dataset->GetRasterBand(1);
+    EXPECT_EQ(band->GetRasterDataType(), GDT_Byte);
+    EXPECT_EQ(GdalTest::read_all(*dataset),
+              GdalTest::sidtool_decode(path, 0, {}, true, scratch).samples)
+        << CPLGetLastErrorMsg();
+  }
+}
+
+}  // namespace
