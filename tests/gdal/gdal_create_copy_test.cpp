@@ -1,6 +1,7 @@
 // CreateCopy through the encoder: a GeoTIFF made by GDAL and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <ogr_spatialref.h>
@@ -124,6 +125,39 @@ TEST_F(CreateCopyTest, RefusesOtherSourcesAndBadOptions) {
     EXPECT_NE(std::string(CPLGetLastErrorMsg()).find(c.message), std::string::npos)
         << c.what << ": " << CPLGetLastErrorMsg();
   }
+}
+
+// Progress rises to 1 through GDAL's callback; a callback that says stop ends
+// the copy with an error and leaves no dataset.
+TEST_F(CreateCopyTest, ReportsProgressAndStopsWhenAsked) {
+  Dataset tiff = make_geotiff(Orvex::PixelModel::kRgb);
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("OrvexSID");
+  struct Progress {
+    std::vector<double> fractions;
+    double stop_after = 2.0;
+  };
+  const auto record = [](double fraction, const char*, void* data) -> int {
+    auto* progress = static_cast<Progress*>(data);
+    progress->fractions.push_back(fraction);
+    return fraction < progress->stop_after;
+  };
+  Progress full;
+  Dataset sid(driver->CreateCopy(scratch_.path("progress.sid").c_str(), tiff.get(), FALSE, nullptr,
+                                 record, &full));
+  ASSERT_TRUE(sid);
+  ASSERT_FALSE(full.fractions.empty());
+  EXPECT_TRUE(std::is_sorted(full.fractions.begin(), full.fractions.end()));
+  EXPECT_EQ(full.fractions.back(), 1.0);
+
+  Progress stopped;
+  stopped.stop_after = 0.5;
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  Dataset none(driver->CreateCopy(scratch_.path("stopped.sid").c_str(), tiff.get(), FALSE, nullptr,
+                                  record, &stopped));
+  CPLPopErrorHandler();
+  EXPECT_FALSE(none);
+  EXPECT_EQ(CPLGetLastErrorNo(), CPLE_UserInterrupt);
+  EXPECT_LT(stopped.fractions.back(), 1.0);
 }
 
 TEST_F(CreateCopyTest, WritesToVirtualFiles) {

@@ -81,6 +81,16 @@ class GdalToolsTest(unittest.TestCase):
         with rasterio.open(small) as copy:
             self.assertEqual((copy.width, copy.height), (16, 12))
 
+    def test_gdal_translate_writes_our_format(self):
+        tif = self.path("source.tif")
+        run("gdal_translate", "-q", "-a_srs", "EPSG:32632", self.sid, tif)
+        out = self.path("written.sid")
+        run("gdal_translate", "-q", "-of", "OrvexSID", "-co", "LEVELS=3", tif, out)
+        self.assertIn("Number of levels: 3", run(SIDTOOL, "info", out))
+        info = json.loads(run("gdalinfo", "-json", out))
+        self.assertEqual(info["geoTransform"], [500.0, 1.0, 0.0, 801.0, 0.0, -1.0])
+        self.assertIn("UTM zone 32N", info["coordinateSystem"]["wkt"])
+
     def test_rasterio_windows_match_sidtool_regions(self):
         with rasterio.open(self.sid) as dataset:
             self.assertEqual(dataset.driver, "OrvexSID")
