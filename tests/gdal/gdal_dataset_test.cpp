@@ -272,6 +272,13 @@ TEST_P(DatasetTest, OutsizeAndBlocksAgreeWithTheLevels) {
   ASSERT_TRUE(small);
   EXPECT_EQ(GdalTest::read_all(*small), expected(level).samples);
 
+  // Other resamplings are GDAL's, from the overviews and blocks.
+  Dataset averaged = GdalTest::translate(
+      *dataset, {"-r", "average", "-outsize", std::to_string(overview->GetXSize()),
+                 std::to_string(overview->GetYSize())});
+  ASSERT_TRUE(averaged) << CPLGetLastErrorMsg();
+  EXPECT_GT(TestPictures::psnr(GdalTest::read_all(*averaged), expected(level).samples), 25.0);
+
   const std::vector<std::uint8_t> whole = GdalTest::read_all(*dataset);
   const int bands = dataset->GetRasterCount();
   int block_width = 0, block_height = 0;
