@@ -23,19 +23,14 @@ std::string new_temporary_file() {
   return name;
 }
 
-// Copies the virtual file into a new temporary file and names it.
-std::string stage(const std::string& path) {
-  const std::string staged = new_temporary_file();
-  VSILFILE* in = VSIFOpenL(path.c_str(), "rb");
-  if (!in) {
-    VSIUnlink(staged.c_str());
-    throw IOException(path.c_str(), IOException::KIND_OPEN);
-  }
-  VSILFILE* out = VSIFOpenL(staged.c_str(), "wb");
+// Copies the virtual file from into the local file to; false when that fails.
+bool copy_file(const std::string& from, const std::string& to) {
+  VSILFILE* in = VSIFOpenL(from.c_str(), "rb");
+  if (!in) return false;
+  VSILFILE* out = VSIFOpenL(to.c_str(), "wb");
   if (!out) {
     VSIFCloseL(in);
-    VSIUnlink(staged.c_str());
-    throw IOException(staged.c_str(), IOException::KIND_OPEN);
+    return false;
   }
   bool ok = true;
   char chunk[1 << 16];
@@ -48,26 +43,51 @@ std::string stage(const std::string& path) {
     }
   }
   VSIFCloseL(in);
-  if (VSIFCloseL(out) != 0) ok = false;
-  if (!ok) {
-    VSIUnlink(staged.c_str());
-    throw IOException(staged.c_str(), IOException::KIND_WRITE);
-  }
-  return staged;
+  return VSIFCloseL(out) == 0 && ok;
+}
+
+// The world file that the library looks for beside a file.
+std::string world_file_of(const std::string& path) {
+  return CPLResetExtension(path.c_str(), "SDW");
 }
 
 }  // namespace
 
+void OpenedImage::stage(const std::string& path) {
+  staged_ = new_temporary_file();
+  if (!copy_file(path, staged_)) {
+    remove_staged();
+    throw IOException(path.c_str(), IOException::KIND_READ);
+  }
+  // A world file beside the virtual file goes beside the copy.
+  const std::string world = world_file_of(path);
+  VSIStatBufL stat;
+  if (VSIStatL(world.c_str(), &stat) == 0) {
+    staged_world_ = world_file_of(staged_);
+    if (!copy_file(world, staged_world_)) {
+      remove_staged();
+      throw IOException(world.c_str(), IOException::KIND_READ);
+    }
+  }
+}
+
+void OpenedImage::remove_staged() {
+  for (std::string* staged : {&staged_, &staged_world_}) {
+    if (!staged->empty()) VSIUnlink(staged->c_str());
+    staged->clear();
+  }
+}
+
 bool is_virtual_path(const std::string& path) { return path.rfind("/vsi", 0) == 0; }
 
 OpenedImage::OpenedImage(const std::string& path) {
-  if (is_virtual_path(path)) staged_ = stage(path);
+  if (is_virtual_path(path)) stage(path);
   try {
     const std::string& local = staged_.empty() ? path : staged_;
     file_ = std::make_unique<MrSIDFile>(FileSpecification(local.c_str()), 0);
     decoder_ = std::make_unique<RegionDecoder>(file_->image());
   } catch (...) {
-    if (!staged_.empty()) VSIUnlink(staged_.c_str());
+    remove_staged();
     throw;
   }
 }
@@ -75,7 +95,7 @@ OpenedImage::OpenedImage(const std::string& path) {
 OpenedImage::~OpenedImage() {
   decoder_.reset();
   file_.reset();
-  if (!staged_.empty()) VSIUnlink(staged_.c_str());
+  remove_staged();
 }
 
 }  // namespace Orvex::Gdal

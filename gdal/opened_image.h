@@ -12,7 +12,8 @@ namespace Orvex::Gdal {
 class OpenedImage {
  public:
   // Opens the file at path; a GDAL virtual file (/vsimem/, /vsizip/, ...) is
-  // first copied into a temporary file, since the library reads by path.
+  // first copied into a temporary file, since the library reads by path (and
+  // so is a world file beside it).
   // Throws the library's exceptions, and IOException when staging fails.
   explicit OpenedImage(const std::string& path);
   ~OpenedImage();
@@ -23,7 +24,12 @@ class OpenedImage {
   const RegionDecoder& decoder() const { return *decoder_; }
 
  private:
-  std::string staged_;  // the temporary copy of a virtual file, removed on close
+  // Copies the virtual file (and its world file) into temporary files.
+  void stage(const std::string& path);
+  void remove_staged();
+
+  std::string staged_;        // the temporary copy of a virtual file, removed on close
+  std::string staged_world_;  // and of its world file
   std::unique_ptr<MrSIDFile> file_;
   std::unique_ptr<RegionDecoder> decoder_;
 };

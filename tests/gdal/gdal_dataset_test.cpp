@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include <cpl_vsi.h>
 #include <gdal_utils.h>
 
 #include "decoder/foundation/file_specification.h"
@@ -373,6 +374,37 @@ TEST(SampleTypeTest, ImagesReadInTheLibrarysEightBitSamples) {
               GdalTest::sidtool_decode(path, 0, {}, true, scratch).samples)
         << CPLGetLastErrorMsg();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A file in GDAL's virtual file system is read through a local copy, and a
+// world file beside it comes along.
+TEST(VirtualFileTest, KeepsItsWorldFile) {
+  GdalTest::register_drivers();
+  const std::vector<std::uint8_t> picture =
+      TestPictures::encode_picture(TestPictures::synthetic_picture(30, 20, PixelModel::kGrey), 1);
+  const std::string world = "2.0\n0.0\n0.0\n-2.0\n101.0\n201.0\n";
+  VSILFILE* sid = VSIFileFromMemBuffer("/vsimem/orvex_world/picture.sid",
+                                       const_cast<GByte*>(picture.data()), picture.size(), FALSE);
+  VSILFILE* sdw = VSIFileFromMemBuffer("/vsimem/orvex_world/picture.SDW",
+                                       reinterpret_cast<GByte*>(const_cast<char*>(world.data())),
+                                       world.size(), FALSE);
+  ASSERT_TRUE(sid && sdw);
+  VSIFCloseL(sid);
+  VSIFCloseL(sdw);
+  {
+    Dataset dataset = GdalTest::open("/vsimem/orvex_world/picture.sid");
+    ASSERT_TRUE(dataset) << CPLGetLastErrorMsg();
+    std::array<double, 6> transform{};
+    ASSERT_EQ(dataset->GetGeoTransform(transform.data()), CE_None);
+    EXPECT_EQ(transform, (std::array<double, 6>{100.0, 2.0, 0.0, 202.0, 0.0, -2.0}));
+    EXPECT_FALSE(GdalTest::read_all(*dataset).empty());
+  }
+  VSIUnlink("/vsimem/orvex_world/picture.sid");
+  VSIUnlink("/vsimem/orvex_world/picture.SDW");
 }
 
 }  // namespace
