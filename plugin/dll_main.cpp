@@ -1,4 +1,5 @@
 // The library entry point: process attach and detach, run when the module loads and unloads.
+#include "platform/kernel_object.h"
 #include "platform/win32_files.h"
 #include "platform/win32_module.h"
 #include "plugin/dialog_resource.h"
@@ -23,6 +24,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       unregister_dialog_resources(instance);
       UnregisterModuleResources(instance);
       detach_module();
+#ifndef _WIN32
+      // This module's copy of the handle table goes with it: a host that
+      // loads and unloads the module again and again must not grow.
+      orvex_platform::release_kernel_objects();
+#endif
       break;
     default:
       break;

@@ -82,6 +82,13 @@ ScopedUserFolders::~ScopedUserFolders() {
   remove_tree(root_);
 }
 
+ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
+    : name_(name), old_(get_env(name)) {
+  restore_env(name, value);
+}
+
+ScopedVariable::~ScopedVariable() { restore_env(name_, old_); }
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
