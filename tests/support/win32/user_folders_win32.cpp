@@ -5,9 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "tests/support/user_folders.h"
 
@@ -16,17 +14,6 @@ namespace {
 
 // Every key the tests write lies below this one.
 constexpr const char* kTestKeyRoot = "Software\\Orvex Tests";
-
-std::optional<std::string> get_env(const char* name) {
-  char buffer[32768];
-  DWORD length = GetEnvironmentVariableA(name, buffer, sizeof buffer);
-  if (length == 0 || length >= sizeof buffer) return std::nullopt;
-  return std::string(buffer, length);
-}
-
-void restore_env(const char* name, const std::optional<std::string>& value) {
-  SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
-}
 
 void remove_test_keys() { RegDeleteTreeA(HKEY_CURRENT_USER, kTestKeyRoot); }
 
@@ -76,24 +63,10 @@ ScopedUserFolders::ScopedUserFolders()
 }
 
 ScopedUserFolders::~ScopedUserFolders() {
-  restore_env("TEMP", old_config_home_);
-  restore_env("TMP", old_tmpdir_);
+  set_env("TEMP", old_config_home_);
+  set_env("TMP", old_tmpdir_);
   remove_test_keys();
   remove_tree(root_);
-}
-
-ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
-    : name_(name), old_(get_env(name)) {
-  restore_env(name, value);
-}
-
-ScopedVariable::~ScopedVariable() { restore_env(name_, old_); }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 bool file_exists(const std::string& path) {
