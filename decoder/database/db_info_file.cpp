@@ -74,9 +74,9 @@ DBInfoFile::DBInfoFile(const DBInfoFile& source)
   file_size_ = source.file_size_;
   for (std::int32_t i = 0; i < num_subbands(); ++i) {
     const SubbandInfoFile& info = source.subband_info_file(i);
-    subband_infos_.push_back(std::make_unique<SubbandInfoFile>(
-        info.dither_offset_x(), info.dither_offset_y(), info.num_blocks(),
-        info.subband_record_offset()));
+    subband_infos_.push_back(
+        std::make_unique<SubbandInfoFile>(info.dither_offset_x(), info.dither_offset_y(),
+                                          info.num_blocks(), info.subband_record_offset()));
   }
   make_work_block();
 }

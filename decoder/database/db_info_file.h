@@ -52,7 +52,8 @@ class DBInfoFile : public DBInfo {
 
   std::uint64_t entry_offset(std::int32_t subband_index, std::int32_t block_index) const;
   // size bytes at offset, inside the file's mapping or read with one
-  // positioned read; valid until the next call. Throws IOException(KIND_READ) when the file holds fewer.
+  // positioned read; valid until the next call. Throws IOException(KIND_READ) when the file holds
+  // fewer.
   std::span<const std::uint8_t> read_bytes(std::uint64_t offset, std::uint64_t size);
   // The number of read_bytes calls so far: a pointer into the bytes of read
   // number n is valid while this is still n.

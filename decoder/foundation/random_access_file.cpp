@@ -33,7 +33,8 @@ RandomAccessFile::RandomAccessFile(const FileSpecification& spec) {
   size_ = static_cast<std::uint64_t>(size.QuadPart);
   if (size_ == 0 || size_ > std::numeric_limits<std::size_t>::max()) return;
   mapping_ = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping_) map_ = static_cast<const std::uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+  if (mapping_)
+    map_ = static_cast<const std::uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
 }
 
 RandomAccessFile::~RandomAccessFile() {
@@ -70,8 +71,8 @@ RandomAccessFile::RandomAccessFile(const FileSpecification& spec) {
   size_ = static_cast<std::uint64_t>(status.st_size);
   // A 32-bit process may lack the address space for a large file; it reads instead.
   if (size_ == 0 || size_ > std::numeric_limits<std::size_t>::max()) return;
-  void* map = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE,
-                     descriptor_, 0);
+  void* map =
+      ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, descriptor_, 0);
   if (map != MAP_FAILED) map_ = static_cast<const std::uint8_t*>(map);
 }
 

@@ -263,11 +263,13 @@ TEST_F(SidtoolTest, DamagedFilesGiveTheLibraryMessage) {
 
 TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
   // Tall and narrow: a hundred strips, so that the progress bar redraws often
-  // enough to fill the child's one-page error pipe long before the end.
+  // enough to fill the child's one-page error pipe long before the end. On one
+  // thread the decode waits for the bar, so the signal comes in the middle of it
+  // (the parallel decode's stop is tested in the library's tests).
   const auto file = DecodeFixture::encode_picture(
       DecodeFixture::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
   const std::string out = file->folder() + "/stopped.png";
-  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
+  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress", "--threads", "1"});
   ASSERT_TRUE(child.read_error_until("decoding ["));
   child.signal(SIGINT);
   const SidtoolProcess::Result result = child.wait();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -16,19 +17,20 @@
 
 #include "decoder/color/transformer_registry.h"
 #include "decoder/database/mrsid_navigator.h"
+#include "decoder/database/parallel_decode.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/file_specification.h"
 #include "decoder/foundation/interrupt.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/image_buffer.h"
 #include "decoder/image/image_buffer_info.h"
+#include "decoder/image/streaming_image_buffer.h"
 #include "decoder/mrsid/mrsid_file.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "tools/sidtool/command.h"
 #include "tools/sidtool/decode_callbacks.h"
 #include "tools/sidtool/decode_options.h"
 #include "tools/sidtool/progress_bar.h"
-#include "tools/sidtool/streaming_image_buffer.h"
 #include "tools/sidtool/strip_file_writer.h"
 
 namespace Orvex::Sidtool {
@@ -105,6 +107,88 @@ void decode_whole(MrSIDNavigator& navigator, const ImageBufferInfo& layout, cons
   writer.write_rows(0, memory.data(), height, buffer.row_bytes());
 }
 
+// Strips per band in each group of a PNG decode: the group's rows wait in memory
+// until the single compressed stream takes them.
+constexpr std::int32_t kPngStripsPerBand = 2;
+
+// A group's share of the whole decode, for the progress bar.
+class GroupCallbacks : public Orvex_ProcessCallbacks {
+ public:
+  GroupCallbacks(const CountedPointer<Orvex_ProcessCallbacks>& whole, double start, double share)
+      : whole_(whole), start_(start), share_(share) {}
+  bool interrupted() override { return whole_->interrupted(); }
+  std::int32_t progress(float fraction) override {
+    return whole_->progress(static_cast<float>(start_ + share_ * fraction));
+  }
+
+ private:
+  CountedPointer<Orvex_ProcessCallbacks> whole_;
+  double start_;
+  double share_;
+};
+
+// PNG is one zlib stream written from the top: groups of rows are decoded in
+// parallel into memory, and each group is compressed on this thread while the
+// next one decodes.
+void decode_parallel_in_order(const CountedPointer<MrSIDImage>& image,
+                              const ParallelDecodeRequest& whole, StripFileWriter& writer) {
+  const auto height = static_cast<std::int32_t>(whole.region.height());
+  const int threads = whole.threads > 0 ? whole.threads : available_cores();
+  const std::int32_t group_rows = threads * kStripRows * kPngStripsPerBand;
+  const std::int64_t row_bytes = parallel_decode_row_bytes(whole);
+  std::vector<std::uint8_t> memory[2];
+  auto decode_group = [&](std::int32_t first, std::vector<std::uint8_t>& rows) {
+    ParallelDecodeRequest group = whole;
+    group.region.y0 = whole.region.y0 + first;
+    group.region.y1 = group.region.y0 + std::min(group_rows, height - first) - 1;
+    group.callbacks.adopt(new GroupCallbacks(whole.callbacks, double(first) / height,
+                                             double(group.region.height()) / height));
+    rows.resize(static_cast<std::size_t>(row_bytes * group.region.height()));
+    decode_parallel(image, group, rows.data());
+  };
+  if (height <= 0) return;
+  std::future<void> next = std::async(std::launch::async, decode_group, 0, std::ref(memory[0]));
+  for (std::int32_t first = 0, g = 0; first < height; first += group_rows, g ^= 1) {
+    next.get();
+    const std::int32_t after = first + group_rows;
+    if (after < height)
+      next = std::async(std::launch::async, decode_group, after, std::ref(memory[g ^ 1]));
+    const std::int32_t rows = std::min(group_rows, height - first);
+    try {
+      writer.write_rows(first, memory[g].data(), rows, static_cast<std::int32_t>(row_bytes));
+    } catch (...) {
+      // The group being decoded ends before its memory goes.
+      if (next.valid()) next.wait();
+      throw;
+    }
+  }
+}
+
+void decode_in_parallel(const DecodeOptions& options, const CountedPointer<MrSIDImage>& image,
+                        const _rectangle& view, const ImageBufferInfo& layout,
+                        const CountedPointer<Orvex_ProcessCallbacks>& callbacks,
+                        StripFileWriter& writer, bool any_order) {
+  ParallelDecodeRequest request;
+  request.level = options.level;
+  request.region = view;
+  request.layout = layout;
+  request.background = image->default_pixel();
+  request.threads = options.threads;
+  request.strip_rows = kStripRows;
+  request.callbacks = callbacks;
+  const auto height = static_cast<std::int32_t>(view.height());
+  if (options.whole_buffer) {
+    const std::int64_t row_bytes = parallel_decode_row_bytes(request);
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(row_bytes * height));
+    decode_parallel(image, request, memory.data());
+    writer.write_rows(0, memory.data(), height, static_cast<std::int32_t>(row_bytes));
+  } else if (any_order) {
+    decode_parallel(image, request, writer);
+  } else {
+    decode_parallel_in_order(image, request, writer);
+  }
+}
+
 void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output_created) {
   register_standard_factories();
   MrSIDFile file(FileSpecification(options.input.c_str()), 0);
@@ -122,11 +206,19 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output
   const bool grey = output_is_grey(options.output, picture_is_grey);
   const auto width = static_cast<std::int32_t>(view.width());
   const auto height = static_cast<std::int32_t>(view.height());
+  const bool parallel = options.threads != 1;
+  // Threads streaming into the file write each strip in place where the format allows it.
   std::unique_ptr<StripFileWriter> writer =
-      create_strip_file_writer(options.output, width, height, grey);
+      parallel && !options.whole_buffer
+          ? create_any_order_strip_file_writer(options.output, width, height, grey)
+          : nullptr;
+  const bool any_order = writer != nullptr;
+  if (!writer) writer = create_strip_file_writer(options.output, width, height, grey);
   const ImageBufferInfo layout = output_layout(grey, writer->blue_first());
   output_created = true;
-  if (options.whole_buffer) {
+  if (parallel) {
+    decode_in_parallel(options, image, view, layout, callbacks, *writer, any_order);
+  } else if (options.whole_buffer) {
     decode_whole(navigator, layout, image->default_pixel(), *writer, width, height);
   } else {
     decode_streaming(navigator, layout, image->default_pixel(), *writer, width,
