@@ -72,9 +72,8 @@ class DatabaseLock {
 // failure and the count of workers still running.
 class Crew {
  public:
-  explicit Crew(std::size_t bands) : progress_(bands) {
+  Crew(std::size_t bands, std::size_t workers) : progress_(bands), running_(workers) {
     for (auto& p : progress_) p.store(0.0f, std::memory_order_relaxed);
-    running_ = bands;
   }
 
   bool stopping() const { return stop_.load(std::memory_order_relaxed); }
@@ -114,7 +113,7 @@ class Crew {
   std::vector<std::atomic<float>> progress_;
   std::mutex mutex_;
   std::condition_variable done_;
-  std::size_t running_ = 0;
+  std::size_t running_;
   std::exception_ptr error_;
 };
 
@@ -190,20 +189,24 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   // A stop asked for already ends the decode before any work.
   if (callbacks && callbacks->interrupted()) throw Interrupt();
   DatabaseLock lock(source->block_database());
-  const std::vector<Band> bands =
-      cut_into_bands(static_cast<std::int32_t>(height), strip_rows, threads);
+  const std::vector<Band> bands = cut_into_bands(static_cast<std::int32_t>(height), strip_rows,
+                                                 threads * std::max(request.bands_per_thread, 1));
+  const std::size_t worker_count = std::min<std::size_t>(bands.size(), std::size_t(threads));
   // Made here, while the database is open: each shares its open file.
-  std::vector<CountedPointer<MrSIDImage>> pictures(bands.size());
+  std::vector<CountedPointer<MrSIDImage>> pictures(worker_count);
   for (auto& picture : pictures) picture.adopt(new WorkerImage(*source));
 
-  Crew crew(bands.size());
+  Crew crew(bands.size(), worker_count);
+  // Workers take the bands in turn from the top; one that finishes early takes the next.
+  std::atomic<std::size_t> next_band{0};
   std::vector<std::thread> workers;
-  workers.reserve(bands.size());
+  workers.reserve(worker_count);
   try {
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-      workers.emplace_back([&, i] {
+    for (std::size_t w = 0; w < worker_count; ++w) {
+      workers.emplace_back([&, w] {
         try {
-          decode_band(pictures[i], band_request, bands[i], i, make_buffer, crew);
+          for (std::size_t i = next_band++; i < bands.size() && !crew.stopping(); i = next_band++)
+            decode_band(pictures[w], band_request, bands[i], i, make_buffer, crew);
         } catch (...) {
           crew.fail(std::current_exception());
         }
@@ -213,7 +216,7 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   } catch (...) {
     // A thread that could not start: the started ones stop and are joined.
     crew.fail(std::current_exception());
-    for (std::size_t i = workers.size(); i < bands.size(); ++i) crew.finished();
+    for (std::size_t w = workers.size(); w < worker_count; ++w) crew.finished();
   }
   report(callbacks, crew, bands, static_cast<std::int32_t>(std::max<std::int64_t>(height, 1)));
   while (!crew.wait_for_all(kRelayPeriod)) {

@@ -34,6 +34,11 @@ struct ParallelDecodeRequest {
   int threads = 0;
   // Rows per strip of each band; bands begin on multiples of it.
   std::int32_t strip_rows = 128;
+  // The rows are cut into this many bands per thread (never more than the
+  // region has strips), which the threads take in turn: more bands even out
+  // bands of unequal cost, but each band's first strip decodes its margins
+  // anew.
+  int bands_per_thread = 1;
   // Asked whether to stop, and told the share done, on the calling thread
   // only (never from the workers); null: no callbacks.
   CountedPointer<Orvex_ProcessCallbacks> callbacks;
