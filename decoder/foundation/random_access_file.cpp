@@ -20,7 +20,7 @@ namespace Orvex {
 
 #if defined(_WIN32)
 
-RandomAccessFile::RandomAccessFile(const FileSpecification& spec) {
+RandomAccessFile::RandomAccessFile(const FileSpecification& spec, Access access) {
   HANDLE file = CreateFileA(spec.path(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   LARGE_INTEGER size{};
@@ -31,7 +31,9 @@ RandomAccessFile::RandomAccessFile(const FileSpecification& spec) {
   }
   file_ = file;
   size_ = static_cast<std::uint64_t>(size.QuadPart);
-  if (size_ == 0 || size_ > std::numeric_limits<std::size_t>::max()) return;
+  if (access != Access::kMapWherePossible || size_ == 0 ||
+      size_ > std::numeric_limits<std::size_t>::max())
+    return;
   mapping_ = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   if (mapping_)
     map_ = static_cast<const std::uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
@@ -60,7 +62,7 @@ void RandomAccessFile::read_into(std::uint8_t* out, std::uint64_t offset, std::s
 
 #else
 
-RandomAccessFile::RandomAccessFile(const FileSpecification& spec) {
+RandomAccessFile::RandomAccessFile(const FileSpecification& spec, Access access) {
   descriptor_ = ::open(spec.path(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) throw IOException(spec, IOException::KIND_READ);
   struct stat status {};
@@ -70,7 +72,9 @@ RandomAccessFile::RandomAccessFile(const FileSpecification& spec) {
   }
   size_ = static_cast<std::uint64_t>(status.st_size);
   // A 32-bit process may lack the address space for a large file; it reads instead.
-  if (size_ == 0 || size_ > std::numeric_limits<std::size_t>::max()) return;
+  if (access != Access::kMapWherePossible || size_ == 0 ||
+      size_ > std::numeric_limits<std::size_t>::max())
+    return;
   void* map =
       ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, descriptor_, 0);
   if (map != MAP_FAILED) map_ = static_cast<const std::uint8_t*>(map);

@@ -13,8 +13,15 @@ namespace Orvex {
 
 class RandomAccessFile {
  public:
+  enum class Access {
+    kMapWherePossible,
+    // Never mapped (what a process without the address space for the file does).
+    kPositionedReads,
+  };
+
   // Throws IOException(spec, KIND_READ) when the file cannot be opened.
-  explicit RandomAccessFile(const FileSpecification& spec);
+  explicit RandomAccessFile(const FileSpecification& spec,
+                            Access access = Access::kMapWherePossible);
   ~RandomAccessFile();
   RandomAccessFile(const RandomAccessFile&) = delete;
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;
