@@ -32,6 +32,7 @@ class BandCoder {
     const int ox = dither_offset_x(subband);
     const int oy = dither_offset_y(subband);
     double error = 0.0;
+    const float dead_zone = pattern ? kUniformDeadZone : kDeadZone;
     for (int y = 0; y < block.height; ++y) {
       const int sy = block.y0 + y;
       const float* source = plane.row(place.y0 + sy) + place.x0 + block.x0;
@@ -44,7 +45,7 @@ class BandCoder {
         const float dither =
             pattern_row ? step * pattern_row[(block.x0 + x + ox) % kPatternSize] : 0.0f;
         const float shifted = c + dither;
-        out[x] = Orvex::quantise(shifted, inverse, clamped);
+        out[x] = Orvex::quantise(shifted, inverse, clamped, dead_zone);
         if (squared_error) {
           const double back = static_cast<double>(dequantise(out[x], step)) - dither;
           error += (back - c) * (back - c);
