@@ -36,6 +36,9 @@ struct EncodeReport {
   int trials = 0;            // codings that the step search ran
   bool target_met = true;    // false: no step reaches the rate or PSNR asked for
   double predicted_psnr = 0.0;
+  // predicted_psnr was measured on the reconstructed picture (a PSNR target),
+  // not predicted from the coefficients' errors.
+  bool psnr_measured = false;
   std::uint64_t file_bytes = 0;
 };
 
@@ -70,6 +73,8 @@ class WaveletEncoder {
   // A target: every plane is transformed once and coded at the steps of a search.
   void run_search(std::uint64_t metadata_bytes, const SubbandSink& sink, EncodeReport& report);
   CodingParameters parameters(float step) const;
+  // The PSNR of the picture decoded from planes (transformed) coded at step.
+  double measure_psnr(const WaveletPlanes& planes, float step) const;
 
   PixelView pixels_;
   EncoderOptions options_;

@@ -33,7 +33,8 @@ void encode_help(std::ostream& out) {
          "                         about 1 for near-lossless, 8-32 for small files)\n"
          "      --bpp RATE         find the finest step whose file has at most RATE bits per "
          "pixel\n"
-         "      --psnr DB          find the coarsest step predicted to reach DB dB PSNR\n"
+         "      --psnr DB          find the coarsest step whose decoded picture reaches DB dB\n"
+         "                         PSNR (predicted, then measured on the reconstruction)\n"
          "  -l, --levels N         wavelet levels (default: until the coarsest image is at\n"
          "                         most 64 pixels across)\n"
          "      --big-block N      big-block size in coefficients (default 256)\n"
@@ -176,8 +177,9 @@ int run_encode(const std::vector<std::string>& args) {
       const double bpp = 8.0 * static_cast<double>(report.file_bytes) / (double(width) * height);
       std::cout << "wrote " << a.output << ": " << width << " x " << height << ", " << bands
                 << (bands == 1 ? " band, " : " bands, ") << report.nlev << " levels, step "
-                << report.base_step << ", " << report.file_bytes << " bytes (" << bpp
-                << " bpp), predicted PSNR " << report.predicted_psnr << " dB";
+                << report.base_step << ", " << report.file_bytes << " bytes (" << bpp << " bpp), "
+                << (report.psnr_measured ? "PSNR " : "predicted PSNR ") << report.predicted_psnr
+                << " dB";
       if (report.trials > 1) std::cout << " (step found in " << report.trials << " codings)";
       std::cout << "\n";
     }
