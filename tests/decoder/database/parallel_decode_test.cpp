@@ -49,30 +49,14 @@ Orvex::ParallelDecodeRequest request_for(int level, const _rectangle& view, bool
   return request;
 }
 
-// As DecodeFixture::decode_view lays out its result: memory starts as fill,
-// padding bytes are zeroed.
-Decoded blank(const _rectangle& view, bool grey, std::uint8_t fill) {
-  Decoded decoded;
-  decoded.width = static_cast<int>(view.width());
-  decoded.height = static_cast<int>(view.height());
-  decoded.grey = grey;
-  decoded.row_bytes = (decoded.width * (grey ? 1 : 3) + 3) / 4 * 4;
-  decoded.bytes.assign(std::size_t(decoded.row_bytes) * decoded.height, fill);
-  return decoded;
-}
-
-void zero_padding(Decoded& decoded) {
-  const int pixel_bytes = decoded.width * (decoded.grey ? 1 : 3);
-  for (int y = 0; y < decoded.height; ++y)
-    std::fill(decoded.bytes.begin() + std::size_t(y) * decoded.row_bytes + pixel_bytes,
-              decoded.bytes.begin() + std::size_t(y + 1) * decoded.row_bytes, 0);
-}
+using DecodeFixture::blank_decode;
+using DecodeFixture::clear_padding;
 
 Decoded decode_into_memory(const Coded& coded, const Orvex::ParallelDecodeRequest& request,
                            bool grey, std::uint8_t fill) {
-  Decoded decoded = blank(request.region, grey, fill);
+  Decoded decoded = blank_decode(request.region, grey, fill);
   Orvex::decode_parallel(coded.image(), request, decoded.bytes.data());
-  zero_padding(decoded);
+  clear_padding(decoded);
   return decoded;
 }
 
@@ -139,10 +123,10 @@ TEST_P(ParallelDecodeTest, BandsGiveTheBytesOfOneNavigator) {
           EXPECT_EQ(decode_into_memory(coded, request, grey, 0x5A), expected) << what;
           // Streamed strips reuse their memory; what the picture does not
           // cover stays as the cleared strip had it.
-          Decoded streamed = blank(view, grey, 0);
+          Decoded streamed = blank_decode(view, grey, 0);
           CollectingSink sink(streamed);
           Orvex::decode_parallel(coded.image(), request, sink);
-          zero_padding(streamed);
+          clear_padding(streamed);
           const Decoded expected_streamed =
               DecodeFixture::decode_view(coded.image(), level, view, grey, strip_rows, {}, 0);
           EXPECT_EQ(streamed, expected_streamed) << what;
@@ -208,7 +192,7 @@ TEST_F(ParallelStopTest, CallbacksAreCalledOnTheCallingThreadAndEndAtOne) {
   auto* callbacks = new StoppingCallbacks(0);
   Orvex::ParallelDecodeRequest request = whole(4);
   request.callbacks.adopt(callbacks);
-  Decoded decoded = blank(request.region, false, 0);
+  Decoded decoded = blank_decode(request.region, false, 0);
   Orvex::decode_parallel(coded_->image(), request, decoded.bytes.data());
   for (std::thread::id id : callbacks->threads) EXPECT_EQ(id, std::this_thread::get_id());
   ASSERT_FALSE(callbacks->reports.empty());
@@ -259,7 +243,7 @@ TEST_F(ParallelStopTest, AStopAskedForBeforeTheStartDecodesNothing) {
   Orvex::ParallelDecodeRequest request = whole(4);
   auto* callbacks = new StoppingCallbacks(1);
   request.callbacks.adopt(callbacks);
-  Decoded stopped = blank(request.region, false, 0x77);
+  Decoded stopped = blank_decode(request.region, false, 0x77);
   EXPECT_THROW(Orvex::decode_parallel(coded_->image(), request, stopped.bytes.data()),
                Orvex::Interrupt);
   EXPECT_TRUE(std::all_of(stopped.bytes.begin(), stopped.bytes.end(),
