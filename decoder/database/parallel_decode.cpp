@@ -205,6 +205,7 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
     for (std::size_t w = 0; w < worker_count; ++w) {
       workers.emplace_back([&, w] {
         try {
+          if (request.on_worker_start) request.on_worker_start();
           for (std::size_t i = next_band++; i < bands.size() && !crew.stopping(); i = next_band++)
             decode_band(pictures[w], band_request, bands[i], i, make_buffer, crew);
         } catch (...) {

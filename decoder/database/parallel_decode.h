@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "decoder/foundation/counted_pointer.h"
 #include "decoder/foundation/orvex_process_callbacks.h"
@@ -42,6 +43,9 @@ struct ParallelDecodeRequest {
   // Asked whether to stop, and told the share done, on the calling thread
   // only (never from the workers); null: no callbacks.
   CountedPointer<Orvex_ProcessCallbacks> callbacks;
+  // Run on each worker thread before its first band (to prepare the thread's
+  // memory, say); must not throw. Empty: nothing.
+  std::function<void()> on_worker_start;
 };
 
 // The cores that this process may run on (at least 1).

@@ -32,6 +32,7 @@
 #include "tools/sidtool/decode_options.h"
 #include "tools/sidtool/progress_bar.h"
 #include "tools/sidtool/strip_file_writer.h"
+#include "tools/sidtool/thread_heap.h"
 
 namespace Orvex::Sidtool {
 namespace {
@@ -182,6 +183,7 @@ void decode_in_parallel(const DecodeOptions& options, const CountedPointer<MrSID
   request.threads = options.threads;
   request.strip_rows = kParallelStripRows;
   request.callbacks = callbacks;
+  request.on_worker_start = prefer_huge_pages_for_thread_heap;
   const auto height = static_cast<std::int32_t>(view.height());
   if (options.whole_buffer) {
     const std::int64_t row_bytes = parallel_decode_row_bytes(request);

@@ -226,6 +226,22 @@ class StopAfterFirstStrip : public Orvex::Orvex_ProcessCallbacks, public Orvex::
   bool asked_ = false;
 };
 
+TEST_F(ParallelStopTest, EachWorkerStartsOnItsOwnThreadOnce) {
+  std::mutex mutex;
+  std::vector<std::thread::id> starts;
+  Orvex::ParallelDecodeRequest request = whole(3);
+  request.on_worker_start = [&] {
+    std::lock_guard<std::mutex> hold(mutex);
+    starts.push_back(std::this_thread::get_id());
+  };
+  Decoded decoded = blank_decode(request.region, false, 0);
+  Orvex::decode_parallel(coded_->image(), request, decoded.bytes.data());
+  ASSERT_EQ(starts.size(), 3u);
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(std::unique(starts.begin(), starts.end()), starts.end());
+  EXPECT_EQ(std::find(starts.begin(), starts.end(), std::this_thread::get_id()), starts.end());
+}
+
 TEST_F(ParallelStopTest, AStopEndsEveryWorkerAndTheNextDecodeIsWhole) {
   Orvex::ParallelDecodeRequest request = whole(4);
   auto* stopper = new StopAfterFirstStrip;
