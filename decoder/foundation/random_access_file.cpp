@@ -21,8 +21,9 @@ namespace Orvex {
 #if defined(_WIN32)
 
 RandomAccessFile::RandomAccessFile(const FileSpecification& spec, Access access) {
-  HANDLE file = CreateFileA(spec.path(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared as the C library's fopen shares a file: others may read and write it.
+  HANDLE file = CreateFileA(spec.path(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   LARGE_INTEGER size{};
   if (file == INVALID_HANDLE_VALUE) throw IOException(spec, IOException::KIND_READ);
   if (!GetFileSizeEx(file, &size)) {
