@@ -114,7 +114,7 @@ void decode_whole(MrSIDNavigator& navigator, const ImageBufferInfo& layout, cons
 
 // Strips per band in each group of a PNG decode: the group's rows wait in memory
 // until the single compressed stream takes them.
-constexpr std::int32_t kPngStripsPerBand = 4;
+constexpr std::int32_t kPngStripsPerBand = 2;
 
 // A group's share of the whole decode, for the progress bar.
 class GroupCallbacks : public Orvex_ProcessCallbacks {

@@ -27,7 +27,7 @@ const char* const kDecodeUsage =
     "                      on this thread alone); the output is the same for any N.\n"
     "                      BMP, PPM and PGM rows are written in place as the bands\n"
     "                      finish them; PNG is one compressed stream, so its rows\n"
-    "                      are decoded in parallel a group of strips at a time and\n"
+    "                      are decoded in parallel two strips per thread at a time and\n"
     "                      compressed in order on one thread\n"
     "  --progress          show a progress bar on standard error\n"
     "  --whole-buffer      decode into one buffer of the whole output before writing\n"
