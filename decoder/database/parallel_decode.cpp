@@ -181,7 +181,8 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   const std::int64_t height = request.region.height();
   if (height < 0 || request.region.width() < 0) throw GeometryException(kNegativeRegionText);
   const std::int32_t strip_rows = std::max(request.strip_rows, 1);
-  const int threads = request.threads > 0 ? request.threads : available_cores();
+  const int threads =
+      std::min(request.threads > 0 ? request.threads : available_cores(), kMaxParallelThreads);
   ParallelDecodeRequest band_request = request;
   band_request.strip_rows = strip_rows;
   Orvex_ProcessCallbacks* callbacks = request.callbacks.get();

@@ -19,6 +19,9 @@ namespace Orvex {
 
 class MrSIDImage;
 
+// Each worker holds a strip's planes; more threads than this would only cost memory.
+inline constexpr int kMaxParallelThreads = 256;
+
 struct ParallelDecodeRequest {
   // The resolution level (0 full size) and the region in its pixel grid, as a
   // navigator takes them. Parts of the region outside the picture are left as
@@ -31,7 +34,7 @@ struct ParallelDecodeRequest {
   // Pre-fills every strip when it has samples (a picture's default pixel, say).
   Pixel background;
   // Worker threads; 0 or less: the cores that this process may run on. Never
-  // more than the region has strips.
+  // more than the region has strips, nor more than kMaxParallelThreads.
   int threads = 0;
   // Rows per strip of each band; bands begin on multiples of it.
   std::int32_t strip_rows = 128;

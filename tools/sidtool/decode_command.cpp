@@ -138,7 +138,8 @@ class GroupCallbacks : public Orvex_ProcessCallbacks {
 void decode_parallel_in_order(const CountedPointer<MrSIDImage>& image,
                               const ParallelDecodeRequest& whole, StripFileWriter& writer) {
   const auto height = static_cast<std::int32_t>(whole.region.height());
-  const int threads = whole.threads > 0 ? whole.threads : available_cores();
+  const int threads =
+      std::min(whole.threads > 0 ? whole.threads : available_cores(), kMaxParallelThreads);
   const std::int32_t group_rows = threads * kParallelStripRows * kPngStripsPerBand;
   const std::int64_t row_bytes = parallel_decode_row_bytes(whole);
   std::vector<std::uint8_t> memory[2];
