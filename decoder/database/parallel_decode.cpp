@@ -151,6 +151,12 @@ class BandSink : public StripSink {
 // Makes the band's buffer, which the decode then fills.
 using BufferMaker = std::function<std::unique_ptr<ImageBuffer>(const Band&)>;
 
+// A band shorter than a strip is one strip of its own height: a band one row
+// high and very wide costs no more than its row.
+std::int32_t strip_rows_of(const Band& band, std::int32_t strip_rows) {
+  return std::clamp(band.rows, 1, strip_rows);
+}
+
 void decode_band(const CountedPointer<MrSIDImage>& picture, const ParallelDecodeRequest& request,
                  const Band& band, std::size_t index, const BufferMaker& make_buffer, Crew& crew) {
   MrSIDNavigator navigator(picture);
@@ -161,7 +167,7 @@ void decode_band(const CountedPointer<MrSIDImage>& picture, const ParallelDecode
   navigator.set_callbacks(CountedPointer<Orvex_ProcessCallbacks>(new WorkerCallbacks(crew, index)));
   std::unique_ptr<ImageBuffer> buffer = make_buffer(band);
   buffer->set_background(request.background);
-  buffer->strip_step.y = request.strip_rows;
+  buffer->strip_step.y = strip_rows_of(band, request.strip_rows);
   navigator.decode(*buffer);
 }
 
@@ -279,8 +285,8 @@ void decode_parallel(const CountedPointer<MrSIDImage>& image, const ParallelDeco
   };
   run_bands(image, request, [&](const Band& band) -> std::unique_ptr<ImageBuffer> {
     auto band_sink = std::make_unique<BandSink>(sink, band.first_row);
-    return std::make_unique<StreamingBand>(request.layout, width, strip_rows, std::move(band_sink),
-                                           clear_strips);
+    return std::make_unique<StreamingBand>(request.layout, width, strip_rows_of(band, strip_rows),
+                                           std::move(band_sink), clear_strips);
   });
 }
 
