@@ -1,6 +1,8 @@
 // A file opened for reading at any offset from any number of threads at once:
-// no shared cursor. The file is mapped into memory where the system allows it
-// (reads then copy nothing), and read with positioned reads otherwise.
+// no shared cursor. By default it is read with positioned reads: a mapped file
+// that another process truncates during a decode would end the process with a
+// bus error instead of an IOException. A caller that owns the file may map it
+// (reads then copy nothing).
 #pragma once
 
 #include <cstdint>
@@ -14,14 +16,14 @@ namespace Orvex {
 class RandomAccessFile {
  public:
   enum class Access {
-    kMapWherePossible,
-    // Never mapped (what a process without the address space for the file does).
     kPositionedReads,
+    // Mapped unless the address space cannot hold the file.
+    kMapWherePossible,
   };
 
   // Throws IOException(spec, KIND_READ) when the file cannot be opened.
   explicit RandomAccessFile(const FileSpecification& spec,
-                            Access access = Access::kMapWherePossible);
+                            Access access = Access::kPositionedReads);
   ~RandomAccessFile();
   RandomAccessFile(const RandomAccessFile&) = delete;
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <thread>
 #include <vector>
 
@@ -93,6 +95,17 @@ INSTANTIATE_TEST_SUITE_P(Accesses, RandomAccessFileTest,
                            return info.param == Access::kMapWherePossible ? "Mapped"
                                                                           : "PositionedReads";
                          });
+
+// A file that another process cuts short during a decode must end the read
+// with an IOException: a mapping would answer the lost pages with a bus error.
+TEST(RandomAccessFileDefaultTest, AFileCutShortAfterTheOpenGivesAnIOException) {
+  ContainerFixture::ScratchFile scratch(numbered_bytes(1 << 16));
+  const Orvex::RandomAccessFile file(Orvex::FileSpecification(scratch.path().c_str()));
+  EXPECT_FALSE(file.mapped());
+  ASSERT_EQ(::truncate(scratch.path().c_str(), 100), 0);
+  std::vector<std::uint8_t> scratch_bytes;
+  EXPECT_THROW(file.read(40000, 300, scratch_bytes), Orvex::IOException);
+}
 
 TEST(RandomAccessFileOpenTest, AMissingFileOrAFolderCannotBeRead) {
   ContainerFixture::ScratchFile scratch(numbered_bytes(10));
