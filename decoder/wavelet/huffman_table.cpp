@@ -25,7 +25,16 @@ HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
   left_.fill(kUnused);
   right_.fill(kUnused);
   build_tree(bits, huffval);
-  build_lookup(0, 0, 0);
+  build_lookup(0, 0, 0, nullptr);
+}
+
+HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
+                           std::span<const std::uint8_t> huffval,
+                           const ReconstructionTable& coefficient) {
+  left_.fill(kUnused);
+  right_.fill(kUnused);
+  build_tree(bits, huffval);
+  build_lookup(0, 0, 0, &coefficient);
 }
 
 // Canonical code assignment (ITU-T T.81 Annex C), each code then threaded into the tree.
@@ -81,26 +90,30 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
 }
 
 // Fills the entries of every kLookupBits-bit prefix that passes through node at depth.
-void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
+void HuffmanTable::build_lookup(int node, int depth, unsigned prefix,
+                                const ReconstructionTable* coefficient) {
   if (depth == kLookupBits) {
     lookup_[prefix] = std::bit_cast<std::uint64_t>(
-        Lookup{kLookupBits, false, static_cast<std::int16_t>(node), 0, 0});
+        Lookup{kLookupBits, false, 0, 0, static_cast<std::uint32_t>(node)});
     return;
   }
   for (unsigned bit = 0; bit < 2; ++bit) {
     const std::int16_t slot = child(node, bit);
     const unsigned next = (prefix << 1) | bit;
     if (slot < kLeafBase) {
-      build_lookup(slot, depth + 1, next);
+      build_lookup(slot, depth + 1, next, coefficient);
       continue;
     }
-    Lookup entry{static_cast<std::uint8_t>(depth + 1), false, slot, 0, 0};
+    Lookup entry{static_cast<std::uint8_t>(depth + 1), false, 0, 0,
+                 static_cast<std::uint32_t>(slot)};
     if (slot != kUnused) {
       const SymbolMeaning& m = kSymbolMeanings[static_cast<std::size_t>(slot - kLeafBase)];
       if (m.extra_bits == 0) {
         entry.direct = true;
-        entry.advance = static_cast<std::int16_t>(m.advance);
-        entry.value = static_cast<std::int16_t>(m.value);
+        entry.advance = static_cast<std::uint8_t>(m.advance);
+        entry.value = static_cast<std::int8_t>(m.value);
+        entry.payload = coefficient ? std::bit_cast<std::uint32_t>((*coefficient)(m.value))
+                                    : static_cast<std::uint32_t>(m.value);
       }
     }
     const int spare = kLookupBits - (depth + 1);
