@@ -7,6 +7,17 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__unix__) && __has_include(<sys/uio.h>)
+#define ORVEX_BMP_GATHERED_WRITES 1
+#include <limits.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#else
+#define ORVEX_BMP_GATHERED_WRITES 0
+#endif
+
 namespace Orvex::Sidtool {
 namespace {
 
@@ -85,18 +96,44 @@ void BmpStripWriter::fail(const char* what) {
 
 void BmpStripWriter::write_rows(std::int32_t first_row, const std::uint8_t* rows,
                                 std::int32_t count, std::int32_t row_bytes) {
-  if (count <= 0) return;
+  if (count <= 0 || row_size_ <= 0) return;
   // Bottom-up, the strip's rows fill one stretch of the file, its last row
-  // first: one seek, then the rows in reverse order.
+  // first, then the rows before it.
   const std::int64_t last_row = std::int64_t{first_row} + count - 1;
   const std::int64_t offset = pixels_offset_ + (height_ - 1 - last_row) * row_size_;
-  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) fail("cannot write");
   const std::size_t size = static_cast<std::size_t>(row_size_);
+#if ORVEX_BMP_GATHERED_WRITES
+  // One system call for the strip, its rows gathered in reverse order.
+  std::vector<iovec> pieces;
+  pieces.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = count - 1; i >= 0; --i)
+    pieces.push_back(iovec{const_cast<std::uint8_t*>(rows + std::int64_t{i} * row_bytes), size});
+  const int fd = fileno(file_);
+  std::size_t done = 0;  // pieces written
+  off_t at = static_cast<off_t>(offset);
+  while (done < pieces.size()) {
+    const int n = static_cast<int>(std::min<std::size_t>(pieces.size() - done, IOV_MAX));
+    const ssize_t written = pwritev(fd, pieces.data() + done, n, at);
+    if (written <= 0) fail("cannot write");
+    at += written;
+    // Whole pieces written, then the rest of a piece cut short.
+    for (std::size_t left = static_cast<std::size_t>(written); left > 0;) {
+      iovec& piece = pieces[done];
+      const std::size_t step = std::min(left, piece.iov_len);
+      piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + step;
+      piece.iov_len -= step;
+      left -= step;
+      if (piece.iov_len == 0) ++done;
+    }
+  }
+#else
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) fail("cannot write");
   for (std::int32_t i = count - 1; i >= 0; --i) {
     if (std::fwrite(rows + std::int64_t{i} * row_bytes, 1, size, file_) != size) {
       fail("cannot write");
     }
   }
+#endif
 }
 
 void BmpStripWriter::finish() {
