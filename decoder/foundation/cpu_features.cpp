@@ -15,4 +15,16 @@ bool cpu_runs_avx2() {
 #endif
 }
 
+bool cpu_runs_avx512() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  static const bool runs = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+  }();
+  return runs;
+#else
+  return false;
+#endif
+}
+
 }  // namespace Orvex
