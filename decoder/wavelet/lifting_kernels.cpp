@@ -89,14 +89,15 @@ ORVEX_AVX2 void avx2_lift_from(float* out, const float* source, const float* a, 
   plain_lift_from(out + i, source + i, a + i, b + i, factor, count - i);
 }
 
-ORVEX_AVX2 void avx2_lift_interleave(float* out, const float* even, const float* odd,
-                                     float factor, int pairs) {
+ORVEX_AVX2 void avx2_lift_interleave(float* out, const float* even, const float* odd, float factor,
+                                     int pairs) {
   const __m256 f = _mm256_set1_ps(factor);
   int k = 0;
   for (; k + 8 <= pairs; k += 8) {
     const __m256 e = _mm256_loadu_ps(even + k);
-    const __m256 o = _mm256_add_ps(
-        _mm256_loadu_ps(odd + k), _mm256_mul_ps(f, _mm256_add_ps(e, _mm256_loadu_ps(even + k + 1))));
+    const __m256 o =
+        _mm256_add_ps(_mm256_loadu_ps(odd + k),
+                      _mm256_mul_ps(f, _mm256_add_ps(e, _mm256_loadu_ps(even + k + 1))));
     const __m256 low = _mm256_unpacklo_ps(e, o), high = _mm256_unpackhi_ps(e, o);
     _mm256_storeu_ps(out + 2 * k, _mm256_permute2f128_ps(low, high, 0x20));
     _mm256_storeu_ps(out + 2 * k + 8, _mm256_permute2f128_ps(low, high, 0x31));
@@ -140,8 +141,8 @@ ORVEX_AVX512 void avx512_interleave(float* out, const float* even, const float* 
   avx2_interleave(out + 2 * k, even + k, odd + k, pairs - k);
 }
 
-ORVEX_AVX512 void avx512_lift_from(float* out, const float* source, const float* a,
-                                   const float* b, float factor, int count) {
+ORVEX_AVX512 void avx512_lift_from(float* out, const float* source, const float* a, const float* b,
+                                   float factor, int count) {
   const __m512 f = _mm512_set1_ps(factor);
   int i = 0;
   for (; i + 16 <= count; i += 16) {
@@ -158,16 +159,17 @@ ORVEX_AVX512 void avx512_lift_interleave(float* out, const float* even, const fl
   int k = 0;
   for (; k + 16 <= pairs; k += 16) {
     const __m512 e = _mm512_loadu_ps(even + k);
-    const __m512 o = _mm512_add_ps(
-        _mm512_loadu_ps(odd + k), _mm512_mul_ps(f, _mm512_add_ps(e, _mm512_loadu_ps(even + k + 1))));
+    const __m512 o =
+        _mm512_add_ps(_mm512_loadu_ps(odd + k),
+                      _mm512_mul_ps(f, _mm512_add_ps(e, _mm512_loadu_ps(even + k + 1))));
     _mm512_storeu_ps(out + 2 * k, _mm512_permutex2var_ps(e, low, o));
     _mm512_storeu_ps(out + 2 * k + 16, _mm512_permutex2var_ps(e, high, o));
   }
   avx2_lift_interleave(out + 2 * k, even + k, odd + k, factor, pairs - k);
 }
 
-const LiftingKernels kAvx512Kernels{"avx512", &avx512_lift, &avx512_interleave,
-                                    &avx512_lift_from, &avx512_lift_interleave};
+const LiftingKernels kAvx512Kernels{"avx512", &avx512_lift, &avx512_interleave, &avx512_lift_from,
+                                    &avx512_lift_interleave};
 
 #endif  // ORVEX_X86_KERNELS
 

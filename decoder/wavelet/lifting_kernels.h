@@ -19,8 +19,7 @@ struct LiftingKernels {
                     int count);
   // out[2k] = even[k] and out[2k + 1] = odd[k] + factor * (even[k] + even[k + 1]) for
   // k < pairs (even[pairs] is read): the last lifting step written interleaved.
-  void (*lift_interleave)(float* out, const float* even, const float* odd, float factor,
-                          int pairs);
+  void (*lift_interleave)(float* out, const float* even, const float* odd, float factor, int pairs);
 };
 
 // The plain kernels first, then those this processor runs, fastest last.

@@ -58,8 +58,8 @@ TEST(LiftingKernels, EveryKernelEqualsThePlainOne) {
         std::vector<float> lifted_expected(2 * count + 3, -5.0f), lifted_got = lifted_expected;
         kernels.front()->lift_interleave(lifted_expected.data() + offset, even.data() + offset,
                                          b.data() + offset, factor, count);
-        kernel->lift_interleave(lifted_got.data() + offset, even.data() + offset,
-                                b.data() + offset, factor, count);
+        kernel->lift_interleave(lifted_got.data() + offset, even.data() + offset, b.data() + offset,
+                                factor, count);
         EXPECT_TRUE(same_bits(lifted_expected, lifted_got))
             << kernel->name << " lift_interleave " << count;
       }
