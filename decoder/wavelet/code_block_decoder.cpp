@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -189,21 +190,29 @@ class TableReader {
     return counter;
   }
 
+  // The byte being consumed is the bytes_left-th last of those taken in: the one enter_fast
+  // began with, or one that refill fetched from [start_.offset, fetch_pos_). That stretch is
+  // ordinary bytes and FF 00 pairs only, so it parses back from its end without doubt: a 00
+  // after an FF inside it is the pair's stuffed byte.
   BitPosition position() const {
     if (!fast_) return plain_.position();
     const int bytes_left = (nbits_ + 7) / 8;
-    const Fetched& f = ring_[(fetched_ - static_cast<unsigned>(bytes_left)) % kRing];
-    return BitPosition{f.next_offset, f.value, 8 * bytes_left - nbits_};
+    const int bit = 8 * bytes_left - nbits_;
+    if (static_cast<unsigned>(bytes_left) >= fetched_)
+      return BitPosition{start_.offset, start_.current, bit};
+    auto pair_ends_at = [&](std::int64_t q) {
+      return q - 2 >= start_.offset && bytes_[static_cast<std::size_t>(q - 1)] == 0x00 &&
+             bytes_[static_cast<std::size_t>(q - 2)] == 0xFF;
+    };
+    std::int64_t next = fetch_pos_;  // where the loads go on after the byte sought
+    for (int k = 1; k < bytes_left; ++k) next -= pair_ends_at(next) ? 2 : 1;
+    const std::uint32_t value =
+        pair_ends_at(next) ? 0xFF : bytes_[static_cast<std::size_t>(next - 1)];
+    return BitPosition{next, value, bit};
   }
 
  private:
   static constexpr int kBitsNeeded = 2 * HuffmanTable::kMaxCodeLength + 1;
-  static constexpr unsigned kRing = 16;  // more than the bytes the accumulator can hold
-
-  struct Fetched {
-    std::uint32_t value;
-    std::int64_t next_offset;  // where the plain reader loads next once this byte is current
-  };
 
   // Near a marker or the end of the buffer: one symbol by the plain walk, then back to the
   // accumulator if it can be filled again.
@@ -220,8 +229,8 @@ class TableReader {
   void enter_fast(BitPosition at) {
     acc_ = static_cast<std::uint64_t>(at.current & 0xFF) << (56 + at.bit);
     nbits_ = 8 - at.bit;
-    fetched_ = 0;
-    ring_[fetched_++ % kRing] = Fetched{at.current, at.offset};
+    start_ = at;
+    fetched_ = 1;
     fetch_pos_ = at.offset;
     blocked_ = false;
     refill();
@@ -234,6 +243,22 @@ class TableReader {
   [[gnu::always_inline]] void refill(std::uint64_t& acc, int& nbits) {
     const std::int64_t size = static_cast<std::int64_t>(bytes_.size());
     while (nbits <= 56 && !blocked_) {
+      // Eight bytes at once while none of them is an FF: as many whole bytes as fit.
+      if (fetch_pos_ + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes_.data() + fetch_pos_, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        const std::uint64_t inverse = ~word;  // an FF byte is a zero byte of it
+        if (((inverse - 0x0101010101010101ull) & ~inverse & 0x8080808080808080ull) == 0) {
+          const int n = (64 - nbits) / 8;
+          const std::uint64_t whole = n == 8 ? word : word & ~(~std::uint64_t{0} >> (8 * n));
+          acc |= whole >> nbits;
+          nbits += 8 * n;
+          fetch_pos_ += n;
+          fetched_ += static_cast<unsigned>(n);
+          break;
+        }
+      }
       if (fetch_pos_ >= size) {
         blocked_ = true;
         break;
@@ -249,7 +274,7 @@ class TableReader {
       }
       acc |= static_cast<std::uint64_t>(b) << (56 - nbits);
       nbits += 8;
-      ring_[fetched_++ % kRing] = Fetched{b, next};
+      ++fetched_;
       fetch_pos_ = next;
     }
   }
@@ -285,8 +310,8 @@ class TableReader {
   int nbits_ = 0;
   std::int64_t fetch_pos_ = 0;
   bool blocked_ = false;
-  unsigned fetched_ = 0;
-  Fetched ring_[kRing] = {};
+  unsigned fetched_ = 0;  // bytes taken in since enter_fast, the first included
+  BitPosition start_{};   // where enter_fast began
 };
 
 // The window inside its block, in raster positions of the block.
