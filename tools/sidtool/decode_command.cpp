@@ -4,6 +4,7 @@
 // for a file format that stores that order) and writes the file.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,7 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
 #endif
 
 #include "decoder/color/transformer_registry.h"
@@ -139,10 +141,26 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output
 // default glibc gives large blocks back to the system at once and faults them
 // in zeroed again for the next strip, which costs about a third of a decode;
 // keeping freed memory in the process avoids that.
+// Where the system offers transparent huge pages on request, the heap that the
+// planes come from is marked for them first: a strip's planes then fault in
+// 2 MiB at a time instead of 4 KiB (some 6,000 faults fewer for 64 MP).
 void keep_freed_memory() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, sizeof(void*) == 8 ? 32 << 20 : 512 << 10);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#if defined(MADV_HUGEPAGE)
+  if constexpr (sizeof(void*) == 8) {
+    // Below the mmap threshold, so the block is the heap's; freed, it stays
+    // there (below the trim threshold), untouched and marked.
+    constexpr std::size_t kHeap = 30 << 20, kHuge = 2 << 20;
+    if (void* block = std::malloc(kHeap)) {
+      const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+      const auto end = (reinterpret_cast<std::uintptr_t>(block) + kHeap) & ~(kHuge - 1);
+      if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+      std::free(block);
+    }
+  }
+#endif
 #endif
 }
 
