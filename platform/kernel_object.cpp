@@ -13,21 +13,27 @@ namespace {
 // Handles are numbers, never addresses, so a stale or forged handle finds
 // nothing instead of touching freed memory.
 struct HandleTable {
-  std::mutex lock;
   std::map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
   std::uintptr_t next = 4;  // handle values are multiples of 4, as on Windows
 };
 
+// Made on first use and freed by release_kernel_objects. The lock is
+// constant-initialised and has no destructor, so it stays usable while a
+// module unloads at process exit, after static destructors have run.
+std::mutex table_lock;
+HandleTable* live_table = nullptr;
+
+// Called with table_lock held.
 HandleTable& table() {
-  static HandleTable* instance = new HandleTable;  // lives until the process ends
-  return *instance;
+  if (live_table == nullptr) live_table = new HandleTable;
+  return *live_table;
 }
 
 }  // namespace
 
 HANDLE register_kernel_object(std::shared_ptr<KernelObject> object) {
+  std::lock_guard guard(table_lock);
   HandleTable& t = table();
-  std::lock_guard guard(t.lock);
   // Multiples of 4 are never INVALID_HANDLE_VALUE; after a wrap, skip 0 and
   // values still in use.
   std::uintptr_t value = t.next;
@@ -38,21 +44,28 @@ HANDLE register_kernel_object(std::shared_ptr<KernelObject> object) {
 }
 
 std::shared_ptr<KernelObject> find_kernel_object(HANDLE handle) {
+  std::lock_guard guard(table_lock);
   HandleTable& t = table();
-  std::lock_guard guard(t.lock);
   const auto found = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
   return found == t.objects.end() ? nullptr : found->second;
 }
 
 bool unregister_kernel_object(HANDLE handle) {
-  HandleTable& t = table();
   std::shared_ptr<KernelObject> closing;  // destroyed after the lock is released
-  std::lock_guard guard(t.lock);
+  std::lock_guard guard(table_lock);
+  HandleTable& t = table();
   const auto found = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
   if (found == t.objects.end()) return false;
   closing = std::move(found->second);
   t.objects.erase(found);
   return true;
+}
+
+void release_kernel_objects() {
+  std::unique_ptr<HandleTable> closing;  // its objects are destroyed without the lock
+  std::lock_guard guard(table_lock);
+  closing.reset(live_table);
+  live_table = nullptr;
 }
 
 }  // namespace orvex_platform

@@ -31,6 +31,11 @@ std::shared_ptr<T> find_kernel_object_as(HANDLE handle) {
 // Removes handle from the table; false when it was not there.
 bool unregister_kernel_object(HANDLE handle);
 
+// Destroys the table with every object still in it; each copy of these
+// services has a table of its own, which a module frees as it unloads.
+// Handles of the objects destroyed become unknown.
+void release_kernel_objects();
+
 }  // namespace orvex_platform
 
 #endif  // _WIN32

@@ -65,24 +65,34 @@ bool make_private_directories(const std::string& path) {
   return true;
 }
 
-std::optional<std::string> private_temp_directory() {
+std::string shared_temp_directory() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string base = absolute(tmpdir) ? without_trailing_slashes(tmpdir) : "/tmp";
-  std::string folder = (base == "/" ? "" : base) + "/orvex-" + std::to_string(::geteuid());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  return absolute(tmpdir) ? without_trailing_slashes(tmpdir) : "/tmp";
+}
 
-  // Checked through a descriptor opened without following links, so the folder
-  // checked is the folder found.
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+std::string private_temp_folder_name() { return "orvex-" + std::to_string(::geteuid()); }
+
+int open_private_folder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat info {};
   bool safe = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
               (info.st_mode & 077) == 0;
-  ::close(fd);
   if (!safe) {
+    ::close(fd);
     errno = EACCES;
-    return std::nullopt;
+    return -1;
   }
+  return fd;
+}
+
+std::optional<std::string> private_temp_directory() {
+  std::string base = shared_temp_directory();
+  std::string folder = (base == "/" ? "" : base) + "/" + private_temp_folder_name();
+  int fd = open_private_folder(folder);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
   return folder;
 }
 

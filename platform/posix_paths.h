@@ -22,4 +22,15 @@ bool make_private_directories(const std::string& path);
 // owned by this user and closed to everyone else; otherwise none.
 std::optional<std::string> private_temp_directory();
 
+// The temporary folder that private_temp_directory uses ($TMPDIR or /tmp),
+// and the name of the user's own folder inside it ("orvex-<uid>").
+std::string shared_temp_directory();
+std::string private_temp_folder_name();
+
+// Opens the folder at path, creating it with mode 0700 when missing, and
+// returns its descriptor when it is a real folder (never a link) owned by
+// this user and closed to everyone else; otherwise -1 with errno set. The
+// descriptor is what was checked: renames and links above it change nothing.
+int open_private_folder(const std::string& path);
+
 }  // namespace Orvex::Platform

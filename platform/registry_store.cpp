@@ -20,9 +20,13 @@ constexpr std::uint32_t kErrorSuccess = 0;
 constexpr std::uint32_t kErrorAccessDenied = 5;
 constexpr std::uint32_t kErrorWriteFault = 29;
 constexpr std::uint32_t kErrorDiskFull = 112;
+// ERROR_BADDB: the store holds something this reader does not understand.
+constexpr std::uint32_t kErrorBadStore = 1009;
 
 constexpr const char* kHeaderLine = "orvex registry 1";
-// The store is small; a larger file is not ours and is read as empty.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The store is small; a larger file is not ours: it reads as empty and is
+// never replaced.
 constexpr std::size_t kMaxStoreBytes = std::size_t{16} << 20;
 
 bool is_plain(unsigned char c) {
@@ -152,51 +156,107 @@ void RegistryStore::add_key_with_parents(Contents& contents, const std::string& 
   if (!key.empty()) contents.keys.insert(key);
 }
 
-RegistryStore::Contents RegistryStore::load() const {
-  Contents contents;
-  FileDescriptor fd(::open(file_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) return contents;
+namespace {
+
+// A text editor may have saved the store with CR LF line ends.
+void strip_carriage_return(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// The whole regular file at path; none when it is missing. Anything else
+// there (a FIFO, a folder, a link, a file too large) or a failed read makes
+// the store unreadable.
+struct StoreText {
+  bool missing = false;
+  bool readable = false;
+  std::string bytes;
+};
+
+StoreText read_store_text(const std::string& path) {
+  StoreText text;
+  // O_NONBLOCK: opening a FIFO planted under the name must not wait for a
+  // writer; only a regular file is read.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) {
+    text.missing = errno == ENOENT;
+    return text;
+  }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uint64_t>(info.st_size) > kMaxStoreBytes) {
-    return contents;
+    return text;
   }
-  std::string text;
   char chunk[4096];
   for (;;) {
     ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-    if (text.size() > kMaxStoreBytes) return Contents{};
+    if (n < 0) return text;
+    if (n == 0) break;
+    text.bytes.append(chunk, static_cast<std::size_t>(n));
+    if (text.bytes.size() > kMaxStoreBytes) return text;
   }
+  text.readable = true;
+  return text;
+}
 
-  std::istringstream lines(text);
-  std::string line;
-  if (!std::getline(lines, line) || line != kHeaderLine) return contents;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string kind;
-    fields >> kind;
-    if (kind == "K") {
-      std::string key_token;
-      fields >> key_token;
-      auto key = decode(key_token);
-      if (key && valid_key_path(*key)) add_key_with_parents(contents, canonical(*key));
-    } else if (kind == "V") {
-      std::string key_token, name_token, data_token;
-      std::uint32_t type = 0;
-      fields >> key_token >> name_token >> type >> data_token;
-      auto key = decode(key_token);
-      auto name = decode(name_token);
-      auto data = decode(data_token);
-      if (!fields.fail() && key && name && data && valid_key_path(*key)) {
-        add_key_with_parents(contents, canonical(*key));
-        RegistryValue value{type, std::vector<std::uint8_t>(data->begin(), data->end())};
-        contents.values[{canonical(*key), canonical(*name)}] = std::move(value);
-      }
-    }
+}  // namespace
+
+bool RegistryStore::parse_line(const std::string& line, Contents& contents) {
+  std::istringstream fields(line);
+  std::string kind;
+  fields >> kind;
+  if (kind == "K") {
+    std::string key_token;
+    fields >> key_token;
+    auto key = decode(key_token);
+    if (fields.fail() || !key || !valid_key_path(*key)) return false;
+    add_key_with_parents(contents, canonical(*key));
+    return true;
   }
+  if (kind == "V") {
+    std::string key_token, name_token, data_token;
+    std::uint32_t type = 0;
+    fields >> key_token >> name_token >> type >> data_token;
+    auto key = decode(key_token);
+    auto name = decode(name_token);
+    auto data = decode(data_token);
+    if (fields.fail() || !key || !name || !data || !valid_key_path(*key)) return false;
+    add_key_with_parents(contents, canonical(*key));
+    RegistryValue value{type, std::vector<std::uint8_t>(data->begin(), data->end())};
+    contents.values[{canonical(*key), canonical(*name)}] = std::move(value);
+    return true;
+  }
+  return false;
+}
+
+RegistryStore::Contents RegistryStore::load() const {
+  Contents contents;
+  StoreText text = read_store_text(file_path_);
+  if (text.missing) return contents;
+  contents.rewritable = false;
+  if (!text.readable) return contents;
+
+  std::string_view bytes = text.bytes;
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  // An empty file holds nothing that a rewrite could lose.
+  if (bytes.empty()) {
+    contents.rewritable = true;
+    return contents;
+  }
+  std::istringstream lines{std::string(bytes)};
+  std::string line;
+  std::getline(lines, line);
+  strip_carriage_return(line);
+  if (line != kHeaderLine) return contents;
+  // Lines that are not understood are skipped, and they make the store one
+  // that is never rewritten: a rewrite would drop them.
+  bool every_line_understood = true;
+  while (std::getline(lines, line)) {
+    strip_carriage_return(line);
+    if (line.empty()) continue;
+    if (!parse_line(line, contents)) every_line_understood = false;
+  }
+  contents.rewritable = every_line_understood;
   return contents;
 }
 
@@ -270,6 +330,7 @@ std::uint32_t RegistryStore::create_key(std::string_view key, bool* created) {
   StoreLock lock(file_path_);
   if (!lock.held()) return error_from_errno(errno);
   Contents contents = load();
+  if (!contents.rewritable) return kErrorBadStore;
   std::string canonical_key = canonical(key);
   bool exists = canonical_key.empty() || contents.keys.count(canonical_key) > 0;
   if (created) *created = !exists;
@@ -284,6 +345,7 @@ std::uint32_t RegistryStore::set_value(std::string_view key, std::string_view na
   StoreLock lock(file_path_);
   if (!lock.held()) return error_from_errno(errno);
   Contents contents = load();
+  if (!contents.rewritable) return kErrorBadStore;
   std::string canonical_key = canonical(key);
   add_key_with_parents(contents, canonical_key);
   contents.values[{canonical_key, canonical(name)}] = value;

@@ -22,7 +22,11 @@ struct RegistryValue {
 // percent-encoded inside one store file and never become file-system paths.
 // Like the Windows registry, both compare without regard to ASCII case.
 // Every change is a locked read-modify-write that replaces the file atomically,
-// so several processes of the same user may share the store.
+// so several processes of the same user may share the store. A store file
+// that cannot be read whole (not a regular file, over 16 MiB, another header,
+// a line not understood) is never replaced: changes then fail with
+// ERROR_BADDB and the file stays as it is. Lines may end in CR LF, and the
+// file may start with a UTF-8 byte-order mark.
 class RegistryStore {
  public:
   // The store of the current user: $XDG_CONFIG_HOME/orvex/registry, or
@@ -51,9 +55,13 @@ class RegistryStore {
   struct Contents {
     std::set<std::string> keys;
     std::map<std::pair<std::string, std::string>, RegistryValue> values;
+    // False when the file holds anything a rewrite would lose.
+    bool rewritable = true;
   };
 
   Contents load() const;
+  // Adds one "K" or "V" line; false when it is not understood.
+  static bool parse_line(const std::string& line, Contents& contents);
   std::uint32_t save(const Contents& contents) const;
   static void add_key_with_parents(Contents& contents, const std::string& key);
 

@@ -1,4 +1,5 @@
 // The library entry point: process attach and detach, run when the module loads and unloads.
+#include "platform/kernel_object.h"
 #include "platform/win32_files.h"
 #include "platform/win32_module.h"
 #include "plugin/dialog_resource.h"
@@ -29,6 +30,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       UnregisterModuleResources(instance);
       DeleteCriticalSection(&module_state().lock);
       destroy_module_state();
+#ifndef _WIN32
+      // This module's copy of the handle table goes with it: a host that
+      // loads and unloads the module again and again must not grow.
+      orvex_platform::release_kernel_objects();
+#endif
       break;
     default:
       break;

@@ -16,18 +16,19 @@ namespace {
 
 constexpr const char* kHelpExtension = ".chm";
 
-// Computed on the first request and kept for the process; the host may ask
-// for help on several threads.
+// The help state: the module handle from IDP_Init, and the help file path,
+// computed on the first request and kept for the process. The host may ask
+// for help and call IDP_Init on several threads; one lock guards both.
+std::mutex help_lock;
+HINSTANCE help_module = nullptr;
 char help_file_path[MAX_PATH] = {};
-std::mutex help_file_path_lock;
 
 // A path cut to fit the buffer could name another file, so only a whole
-// path is used.
+// path is used. Called with the help lock held.
 void compute_help_file_path() {
   // Before IDP_Init hands the module over, a null handle would name the
   // host's program, whose help is not ours: the module's own handle stands in.
-  const ModuleState& state = module_state();
-  HINSTANCE module = state.help_instance != nullptr ? state.help_instance : state.instance;
+  HINSTANCE module = help_module != nullptr ? help_module : module_state().instance;
   char module_path[MAX_PATH] = {};
   DWORD length = GetModuleFileNameA(module, module_path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
@@ -48,7 +49,7 @@ std::string narrow(BSTR description) {
 }
 
 std::string help_file() {
-  std::lock_guard guard(help_file_path_lock);
+  std::lock_guard guard(help_lock);
   if (help_file_path[0] == '\0') compute_help_file_path();
   return help_file_path;
 }
@@ -71,6 +72,11 @@ void report_help_error(HWND owner, const std::string& file) {
 }
 
 }  // namespace
+
+void set_help_module(HINSTANCE module) {
+  std::lock_guard guard(help_lock);
+  help_module = module;
+}
 
 std::string help_file_path_for(std::string_view module_path) {
   std::size_t cut = module_path.size();

@@ -17,6 +17,9 @@ inline constexpr int kIndexTopic = 121;
 // component). Empty when the result would not fit 260 bytes with its NUL.
 std::string help_file_path_for(std::string_view module_path);
 
+// The module whose path names the help file, as IDP_Init hands it over.
+void set_help_module(HINSTANCE module);
+
 // IDP_Help: requests 1 and 2 show topics 120 and 121 and answer 0, even when
 // help cannot be shown; any other request answers -3 and shows nothing.
 std::int32_t answer_help_request(HWND owner, std::int32_t request);

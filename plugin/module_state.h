@@ -1,12 +1,14 @@
 // The plug-in's process-wide state: module handle, lock, host records and settings.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/win32_files.h"
 #include "platform/win32_sync.h"
 #include "platform/win32_types.h"
 #include "plugin/host_abi.h"
+#include "plugin/live_images.h"
 #include "plugin/staging_area.h"
 
 struct ResolutionLimit {
@@ -36,10 +38,10 @@ struct ModuleState {
   FormatInfo format_info{};
   char registry_key[kRegistryKeyCapacity] = {};
   std::int32_t max_resolution_index = kDefaultMaxResolutionIndex;
-  char staging_path[MAX_PATH] = {};
-  bool initialized = false;
-  // The module handle that IDP_Init hands to the help component.
-  HINSTANCE help_instance = nullptr;
+  // Read without the lock by IDP_OpenImage while IDP_Init may set it.
+  std::atomic<bool> initialized{false};
+  // Guarded by the lock.
+  LiveImages live_images;
   // Which stream each staging file holds; generalises the single staged name.
   StagingArea staging;
 };

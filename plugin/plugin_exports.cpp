@@ -10,8 +10,20 @@
 
 namespace {
 
-// A null handle or record is refused instead of dereferenced.
+// A null handle or record is refused instead of dereferenced, and so is a
+// handle that is not a live image.
 constexpr std::int32_t kNullArgument = IDP_ERROR_NOT_INITIALIZED_OR_NO_MEMORY;
+constexpr std::int32_t kUnknownImage = IDP_ERROR_NOT_INITIALIZED_OR_NO_MEMORY;
+
+// Runs use(image) when image is live. PlugInLock (re-entrant) is held from
+// the check to the end of the use, so no close on another thread frees the
+// image in between.
+template <typename Use>
+std::int32_t with_live_image(PlugInImage* image, Use use) {
+  PlugInLockGuard lock;
+  if (!module_state().live_images.contains(image)) return kUnknownImage;
+  return use(image);
+}
 
 }  // namespace
 
@@ -49,6 +61,8 @@ std::int32_t WINAPI IDP_OpenImage(const ImageSource* source, PlugInImage** out) 
     std::int32_t result = IDP_ERROR_NOT_MRSID;
     std::unique_ptr<MrSIDPlugInImage> image = open_mrsid_image(*source, &result);
     if (!image) return result;
+    PlugInLockGuard lock;
+    module_state().live_images.add(image.get());
     *out = image.release();
     return IDP_OK;
   } catch (...) {
@@ -56,9 +70,13 @@ std::int32_t WINAPI IDP_OpenImage(const ImageSource* source, PlugInImage** out) 
   }
 }
 
+// A handle that is not a live image is ignored: it was never returned, or
+// it is already closed, and deleting it again would free foreign memory.
 std::int32_t WINAPI IDP_CloseImage(PlugInImage* image) {
+  if (image == nullptr) return IDP_OK;
   try {
-    delete image;
+    PlugInLockGuard lock;
+    if (module_state().live_images.remove(image)) delete image;
   } catch (...) {
   }
   return IDP_OK;
@@ -67,7 +85,7 @@ std::int32_t WINAPI IDP_CloseImage(PlugInImage* image) {
 std::int32_t WINAPI IDP_GetImageInfo(PlugInImage* image, ImageInfo* out) {
   if (image == nullptr || out == nullptr) return kNullArgument;
   try {
-    return image->GetImageInfo(out);
+    return with_live_image(image, [out](PlugInImage* live) { return live->GetImageInfo(out); });
   } catch (...) {
     return result_for_current_exception(IDP_ERROR_NOT_MRSID);
   }
@@ -76,7 +94,8 @@ std::int32_t WINAPI IDP_GetImageInfo(PlugInImage* image, ImageInfo* out) {
 std::int32_t WINAPI IDP_GetPageInfo(PlugInImage* image, std::int32_t page, PageInfo* out) {
   if (image == nullptr || out == nullptr) return kNullArgument;
   try {
-    return image->GetPageInfo(page, out);
+    return with_live_image(image,
+                           [page, out](PlugInImage* live) { return live->GetPageInfo(page, out); });
   } catch (...) {
     return result_for_current_exception(IDP_ERROR_NOT_MRSID);
   }
@@ -85,7 +104,8 @@ std::int32_t WINAPI IDP_GetPageInfo(PlugInImage* image, std::int32_t page, PageI
 std::int32_t WINAPI IDP_PageDecode(PlugInImage* image, std::int32_t page, PageBitmap* out) {
   if (image == nullptr || out == nullptr) return kNullArgument;
   try {
-    return image->PageDecode(page, out);
+    return with_live_image(image,
+                           [page, out](PlugInImage* live) { return live->PageDecode(page, out); });
   } catch (...) {
     return result_for_current_exception(IDP_ERROR_NOT_MRSID);
   }
@@ -93,18 +113,27 @@ std::int32_t WINAPI IDP_PageDecode(PlugInImage* image, std::int32_t page, PageBi
 
 std::int32_t WINAPI IDP_PageDecodeStart(PlugInImage* image, std::int32_t first,
                                         std::int32_t second) {
-  if (image != nullptr) image->PageDecodeStart(first, second);
-  return IDP_ERROR_NOT_SUPPORTED;
+  if (image == nullptr) return IDP_ERROR_NOT_SUPPORTED;
+  return with_live_image(image, [first, second](PlugInImage* live) {
+    live->PageDecodeStart(first, second);
+    return IDP_ERROR_NOT_SUPPORTED;
+  });
 }
 
 std::int32_t WINAPI IDP_PageDecodeStep(PlugInImage* image, std::int32_t step) {
-  if (image != nullptr) image->PageDecodeStep(step);
-  return IDP_OK;
+  if (image == nullptr) return IDP_OK;
+  return with_live_image(image, [step](PlugInImage* live) {
+    live->PageDecodeStep(step);
+    return IDP_OK;
+  });
 }
 
 std::int32_t WINAPI IDP_PageDecodeStop(PlugInImage* image) {
-  if (image != nullptr) image->PageDecodeStop();
-  return IDP_OK;
+  if (image == nullptr) return IDP_OK;
+  return with_live_image(image, [](PlugInImage* live) {
+    live->PageDecodeStop();
+    return IDP_OK;
+  });
 }
 
 std::int32_t WINAPI IDP_Help(HWND owner, std::int32_t request, std::int32_t) {

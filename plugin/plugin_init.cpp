@@ -8,6 +8,7 @@
 #include "platform/win32_error_codes.h"
 #include "platform/win32_files.h"
 #include "platform/win32_registry.h"
+#include "plugin/help_topics.h"
 #include "plugin/module_state.h"
 #include "plugin/plugin_resources.h"
 
@@ -19,7 +20,7 @@ constexpr std::int32_t kFormatHostFlags = 14135255;  // 0x00D7AFD7
 constexpr std::int32_t kPlugInHostConstant = 100;
 
 void fill_format_info(FormatInfo& info) {
-  info = FormatInfo{};
+  std::memset(&info, 0, sizeof info);
   info.format_tag = kSidFormatTag;
   std::snprintf(info.description, sizeof info.description, "%s", kFormatDescription);
   std::snprintf(info.extension, sizeof info.extension, "%s", kFormatExtension);
@@ -30,11 +31,22 @@ void fill_format_info(FormatInfo& info) {
 }
 
 void fill_plugin_info(PlugInInfo& info, FormatInfo* format, HINSTANCE instance) {
-  info = PlugInInfo{};
+  std::memset(&info, 0, sizeof info);
   info.host_constant = kPlugInHostConstant;
   LoadStringA(instance, kDescriptionStringId, info.description, sizeof info.description);
   info.format_count = 1;
   info.formats = format;
+}
+
+// Hosts read the records without any lock, also while another thread calls
+// IDP_Init: each record is built aside and copied over the published one only
+// when its bytes differ, so a reader sees the zero record before the first
+// init and the final bytes after it, never a record half rewritten.
+template <typename Record>
+void publish(Record& published, const Record& fresh) {
+  if (std::memcmp(&published, &fresh, sizeof published) != 0) {
+    std::memcpy(&published, &fresh, sizeof published);
+  }
 }
 
 // A name must end inside its field of the host's record; one that fills the
@@ -78,34 +90,25 @@ void read_max_resolution(const char* key_path, std::int32_t* index) {
   if (valid_max_resolution_index(value)) *index = value;
 }
 
-// The temporary folder and the staging path inside it; both empty when the
-// folder is unusable or the path would not fit MAX_PATH.
-void compute_staging_path(char (&path)[MAX_PATH], std::string* folder) {
-  path[0] = '\0';
-  folder->clear();
-  char buffer[MAX_PATH] = {};
-  DWORD length = GetTempPathA(sizeof buffer, buffer);
-  if (length == 0 || length >= sizeof buffer) return;
-  std::string staging = std::string(buffer) + kStagingFileName;
-  if (staging.size() >= sizeof path) return;
-  std::memcpy(path, staging.c_str(), staging.size() + 1);
-  *folder = buffer;
-}
-
 }  // namespace
 
 void initialize_plugin(const HostInitInfo* host) {
   ModuleState& state = module_state();
   // Init takes the lock too, so that it never rewrites what an open on
   // another thread is reading.
-  PlugInLockGuard lock;
-  fill_format_info(state.format_info);
-  fill_plugin_info(state.plugin_info, &state.format_info, state.instance);
-  build_registry_key(host, state.registry_key);
-  state.initialized = true;
-  read_max_resolution(state.registry_key, &state.max_resolution_index);
-  std::string folder;
-  compute_staging_path(state.staging_path, &folder);
-  state.staging.set_folder(folder);
-  state.help_instance = state.instance;
+  {
+    PlugInLockGuard lock;
+    FormatInfo format_info;
+    fill_format_info(format_info);
+    publish(state.format_info, format_info);
+    PlugInInfo plugin_info;
+    fill_plugin_info(plugin_info, &state.format_info, state.instance);
+    publish(state.plugin_info, plugin_info);
+    build_registry_key(host, state.registry_key);
+    state.initialized = true;
+    read_max_resolution(state.registry_key, &state.max_resolution_index);
+    state.staging.open_folder();
+  }
+  // The help component has a lock of its own, never taken inside PlugInLock.
+  set_help_module(state.instance);
 }

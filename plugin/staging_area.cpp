@@ -17,28 +17,21 @@ std::string staging_file_name(int number) {
   return "sid_temp-" + std::to_string(number + 1) + ".tem";
 }
 
-// Created without following links, mode 0600, truncated, locked while open.
-HANDLE create_staging_file(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_TEMPORARY, nullptr);
-}
-
-bool write_whole(HANDLE handle, const std::uint8_t* bytes, std::size_t count) {
-  if (count > UINT32_MAX) return false;
-  DWORD written = 0;
-  return WriteFile(handle, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count;
-}
-
 }  // namespace
 
 StagingArea::~StagingArea() { remove_all(); }
 
-void StagingArea::set_folder(std::string folder) { folder_ = std::move(folder); }
+void StagingArea::open_folder() {
+  std::shared_ptr<StagingFolder> folder = StagingFolder::open_private();
+  // The folder already held stays when it is the one found again, so that
+  // the numbering of its files goes on.
+  if (folder && folder_ && folder->same_folder_as(*folder_)) return;
+  folder_ = std::move(folder);
+}
 
 std::optional<std::size_t> StagingArea::find(const std::string& name) const {
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (files_[i].handle != INVALID_HANDLE_VALUE && !files_[i].name.empty() &&
-        files_[i].name == name) {
+    if (files_[i].file.is_open() && !files_[i].name.empty() && files_[i].name == name) {
       return i;
     }
   }
@@ -50,7 +43,7 @@ std::optional<std::size_t> StagingArea::stage(const std::string& name, const std
   if (name.empty()) return std::nullopt;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     File& file = files_[i];
-    if (file.handle == INVALID_HANDLE_VALUE || file.readers > 0) continue;
+    if (!file.file.is_open() || file.readers > 0) continue;
     if (rewrite(file, bytes, count)) {
       file.name = name;
       return i;
@@ -65,28 +58,30 @@ bool StagingArea::rewrite(File& file, const std::uint8_t* bytes, std::size_t cou
   file.name.clear();
   // Reopening truncates; the file is ours again only if no other process took
   // it while it was closed.
-  CloseHandle(file.handle);
-  file.handle = create_staging_file(file.path);
-  if (file.handle == INVALID_HANDLE_VALUE) return false;
-  return write_whole(file.handle, bytes, count);
+  file.file.close();
+  file.file = file.folder->create(file.file_name);
+  if (!file.file.is_open()) return false;
+  return file.file.write_all(bytes, count);
 }
 
-bool StagingArea::path_in_use(const std::string& path) const {
+bool StagingArea::name_in_use(const std::string& file_name) const {
   for (const File& file : files_) {
-    if (file.path == path) return true;
+    if (file.folder == folder_ && file.file_name == file_name) return true;
   }
   return false;
 }
 
 std::optional<std::size_t> StagingArea::add_file(const std::uint8_t* bytes, std::size_t count) {
-  if (folder_.empty()) return std::nullopt;
+  if (!folder_) return std::nullopt;
   for (int number = 0; number < kMaxStagingFiles; ++number) {
-    std::string path = folder_ + staging_file_name(number);
-    if (path.size() >= MAX_PATH || path_in_use(path)) continue;
-    HANDLE handle = create_staging_file(path);
-    if (handle == INVALID_HANDLE_VALUE) continue;
-    files_.push_back(File{path, std::string(), handle, 0});
-    if (!write_whole(handle, bytes, count)) return std::nullopt;
+    std::string file_name = staging_file_name(number);
+    // The staging path is held in MAX_PATH bytes.
+    if (folder_->path().size() + file_name.size() >= MAX_PATH || name_in_use(file_name)) continue;
+    StagingFile file = folder_->create(file_name);
+    if (!file.is_open()) continue;
+    files_.push_back(
+        File{folder_, file_name, folder_->reopen_path(file_name), std::string(), std::move(file)});
+    if (!files_.back().file.write_all(bytes, count)) return std::nullopt;
     return files_.size() - 1;
   }
   return std::nullopt;
@@ -103,14 +98,14 @@ void StagingArea::release(std::size_t file) {
 
 void StagingArea::remove_all() {
   for (File& file : files_) {
-    if (file.handle == INVALID_HANDLE_VALUE) continue;
-    // Deleted before its handle closes, so no other process can have taken
+    if (!file.file.is_open()) continue;
+    // Deleted before its file closes, so no other process can have taken
     // the name in between.
-    DeleteFileA(file.path.c_str());
-    CloseHandle(file.handle);
-    file.handle = INVALID_HANDLE_VALUE;
+    file.folder->remove(file.file_name);
+    file.file.close();
   }
   files_.clear();
+  folder_.reset();
 }
 
 StagingLease::StagingLease(StagingArea& area, std::size_t file) : area_(&area), file_(file) {

@@ -3,11 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/win32_types.h"
+#include "plugin/staging_folder.h"
 
 // A stream source is copied into a staging file, which the library then opens
 // by path. The first staging file is "sid_temp.tem" in the user's temporary
@@ -15,6 +16,7 @@
 // reads; when every file is in use it gets a new one ("sid_temp-2.tem", ...),
 // so the bytes under an open image never change. Each file stays open, locked
 // against other processes, until the module unloads and deletes them all.
+// Files are made in the staging folder held since IDP_Init (StagingFolder).
 class StagingArea {
  public:
   StagingArea() = default;
@@ -22,9 +24,9 @@ class StagingArea {
   StagingArea& operator=(const StagingArea&) = delete;
   ~StagingArea();
 
-  // The folder for new staging files, with its trailing separator; empty
-  // when the temporary folder is unusable (staging then fails).
-  void set_folder(std::string folder);
+  // Checks and holds the folder for new staging files; without one, staging
+  // fails. Files already staged stay in the folder they were made in.
+  void open_folder();
 
   // The file that holds the stream of this name, if any.
   std::optional<std::size_t> find(const std::string& name) const;
@@ -42,17 +44,19 @@ class StagingArea {
 
  private:
   struct File {
-    std::string path;
-    std::string name;  // the stream it holds; empty when it holds none
-    HANDLE handle;     // kept open: it locks the file against other processes
+    std::shared_ptr<StagingFolder> folder;
+    std::string file_name;  // inside the folder
+    std::string path;       // by which the library reopens it
+    std::string name;       // the stream it holds; empty when it holds none
+    StagingFile file;       // kept open: it locks the file against other processes
     int readers = 0;
   };
 
   bool rewrite(File& file, const std::uint8_t* bytes, std::size_t count);
   std::optional<std::size_t> add_file(const std::uint8_t* bytes, std::size_t count);
-  bool path_in_use(const std::string& path) const;
+  bool name_in_use(const std::string& file_name) const;
 
-  std::string folder_;
+  std::shared_ptr<StagingFolder> folder_;
   std::vector<File> files_;
 };
 

@@ -126,10 +126,27 @@ DialogState Desktop::dialog_state(HWND handle) {
   return state;
 }
 
-// Never destroyed: modules still unregister their dialogs while the process
-// exits, after the run-time has begun destroying statics.
+namespace {
+
+// Modules still unregister their dialogs while the process exits, after the
+// run-time has destroyed statics: so the state is no static object but made
+// on first use, and freed when this library itself unloads, which the loader
+// does only after every module that links it has run its own unload. The
+// lock is constant-initialised and has no destructor.
+std::mutex instance_lock;
+Desktop* instance = nullptr;
+
+__attribute__((destructor)) void release_desktop() {
+  std::lock_guard guard(instance_lock);
+  delete instance;
+  instance = nullptr;
+}
+
+}  // namespace
+
 Desktop& desktop() {
-  static Desktop* instance = new Desktop();
+  std::lock_guard guard(instance_lock);
+  if (instance == nullptr) instance = new Desktop();
   return *instance;
 }
 

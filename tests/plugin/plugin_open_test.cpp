@@ -1,19 +1,28 @@
 // Opening images through the loaded module: sources, staging, level choice, information.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "encoder/container_writer.h"
 #include "platform/win32_files.h"
+#include "platform/win32_memory.h"
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -143,6 +152,26 @@ TEST_F(PluginOpen, MaxResolutionFromTheRegistryIsCheckedBeforeUse) {
     ASSERT_EQ(open(source.get()), 0);
     EXPECT_EQ(info().width, c.expected_width);
   }
+}
+
+// A FIFO in place of the settings store would block a reading open for ever,
+// with PlugInLock held; it counts as no store.
+TEST_F(PluginOpen, AFifoInPlaceOfTheSettingsStoreNeitherBlocksInitNorCounts) {
+  std::string store = folders_.config_home() + "/orvex/registry";
+  std::filesystem::create_directories(folders_.config_home() + "/orvex");
+  ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+  HostInitInfo host = PluginTest::host_record();
+  auto init_result = std::async(std::launch::async, [&] { return plugin_->Init(&host); });
+  if (init_result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    int fd = ::open(store.c_str(), O_WRONLY | O_NONBLOCK);  // releases the blocked open
+    if (fd >= 0) ::close(fd);
+    FAIL() << "IDP_Init waits for a writer of the FIFO";
+  }
+  EXPECT_EQ(init_result.get(), 0);
+  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  FileSourceRecord source(file.path());
+  ASSERT_EQ(open(source.get()), 0);
+  EXPECT_EQ(info().width, 375);  // the default limit
 }
 
 // The key is built from the host's names; a name that fills its field has no
@@ -305,6 +334,115 @@ TEST(PluginUnload, UnloadingRemovesEveryStagingFile) {
   }));
 }
 
+// The user's own staging folder in the shared temporary folder.
+std::string own_staging_folder(const UserFolders::ScopedUserFolders& folders) {
+  return folders.tmpdir() + "/orvex-" + std::to_string(::geteuid());
+}
+
+// Decodes the open image: the library reads the staged bytes again.
+bool decodes(LoadedPlugIn& plugin, PlugInImage* image) {
+  PageBitmap bitmap{};
+  if (plugin.PageDecode(image, 0, &bitmap) != 0 || bitmap.bitmap == nullptr) return false;
+  GlobalFree(bitmap.bitmap);
+  return true;
+}
+
+std::vector<std::uint8_t> small_picture() {
+  return TestPictures::encode_picture(
+      TestPictures::synthetic_picture(40, 30, Orvex::PixelModel::kRgb), 1);
+}
+
+// Whoever owns the temporary folder can replace the user's folder by a link
+// once IDP_Init has checked it; the staged bytes still go to the folder that
+// was checked, and the library reads them from there.
+TEST_F(PluginOpen, AStagingFolderSwappedForALinkAfterInitIsNotFollowed) {
+  init();
+  std::string own = own_staging_folder(folders_);
+  std::string elsewhere = folders_.root() + "/elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  ASSERT_EQ(::rename(own.c_str(), (own + ".checked").c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), own.c_str()), 0);
+
+  StreamSourceRecord stream("swapped.sid", small_picture());
+  ASSERT_EQ(open(stream.get()), 0);
+  EXPECT_TRUE(decodes(*plugin_, image_));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  EXPECT_EQ(PluginTest::read_bytes(own + ".checked/sid_temp.tem"), small_picture());
+}
+
+struct PlantedFolder {
+  const char* what;
+  void (*plant)(const std::string& own, const std::string& root);
+};
+
+class PluginStagingFallback : public PluginOpen,
+                              public ::testing::WithParamInterface<PlantedFolder> {};
+
+// Another user may make the folder's name first; it is never used, and a
+// fresh private folder beside it serves instead, removed again at unload.
+TEST_P(PluginStagingFallback, AFolderThatCannotBeUsedGivesWayToAFreshOne) {
+  std::string own = own_staging_folder(folders_);
+  GetParam().plant(own, folders_.root());
+  UserFolders::ScopedVariable no_runtime_folder("XDG_RUNTIME_DIR", std::nullopt);
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folders_.tmpdir()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<std::string> before = entries();
+  init();  // makes the fresh folder
+  StreamSourceRecord stream("planted.sid", small_picture());
+  EXPECT_EQ(open(stream.get()), 0);
+  EXPECT_TRUE(decodes(*plugin_, image_));
+  std::vector<std::string> during = entries();
+  ASSERT_EQ(during.size(), before.size() + 1);
+  std::string fresh;
+  std::set_difference(during.begin(), during.end(), before.begin(), before.end(), &fresh);
+  std::string fresh_folder = folders_.tmpdir() + "/" + fresh;
+  EXPECT_EQ(fresh.rfind("orvex-" + std::to_string(::geteuid()) + "-", 0), 0u) << fresh;
+  EXPECT_EQ(std::filesystem::status(fresh_folder).permissions(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(PluginTest::read_bytes(fresh_folder + "/sid_temp.tem"), small_picture());
+  close();
+  EXPECT_TRUE(plugin_->unload());
+  EXPECT_EQ(entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, PluginStagingFallback,
+    ::testing::Values(
+        PlantedFolder{"OpenToOthers",
+                      [](const std::string& own, const std::string&) {
+                        std::filesystem::create_directory(own);
+                        std::filesystem::permissions(own, std::filesystem::perms::all);
+                      }},
+        PlantedFolder{"AFile", [](const std::string& own,
+                                  const std::string&) { std::ofstream(own) << "not a folder"; }},
+        PlantedFolder{"ALink",
+                      [](const std::string& own, const std::string& root) {
+                        std::filesystem::create_directory(root + "/target");
+                        std::filesystem::permissions(root + "/target",
+                                                     std::filesystem::perms::owner_all);
+                        std::filesystem::create_directory_symlink(root + "/target", own);
+                      }}),
+    [](const ::testing::TestParamInfo<PlantedFolder>& info) { return info.param.what; });
+
+TEST_F(PluginOpen, WithoutTheOwnFolderTheRuntimeFolderServes) {
+  std::string own = own_staging_folder(folders_);
+  std::filesystem::create_directory(own);
+  std::filesystem::permissions(own, std::filesystem::perms::all);
+  std::string runtime = folders_.root() + "/run";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  UserFolders::ScopedVariable runtime_folder("XDG_RUNTIME_DIR", runtime);
+  init();
+  StreamSourceRecord stream("runtime.sid", small_picture());
+  EXPECT_EQ(open(stream.get()), 0);
+  EXPECT_EQ(PluginTest::read_bytes(runtime + "/orvex/sid_temp.tem"), small_picture());
+  EXPECT_TRUE(std::filesystem::is_empty(own));
+}
+
 TEST_F(PluginOpen, NamesLongerThanTheirBuffersAreRefused) {
   init();
   std::vector<std::uint8_t> bytes = container(600, 600, 3);
@@ -329,6 +467,40 @@ TEST_F(PluginOpen, AStagingFolderTooDeepForItsBufferRefusesStreams) {
   ContainerFixture::ScratchFile file(container(600, 600, 3));
   FileSourceRecord source(file.path());
   EXPECT_EQ(open(source.get()), 0);
+}
+
+// Hosts with a bug hand back handles that are stale or were never theirs:
+// they are refused and never followed.
+TEST_F(PluginOpen, HandlesThatAreNotLiveImagesAreRefusedAndNeverFollowed) {
+  init();
+  ContainerFixture::ScratchFile file(container(600, 600, 3));
+  FileSourceRecord source(file.path());
+  PlugInImage* closed = nullptr;
+  ASSERT_EQ(plugin_->OpenImage(source.get(), &closed), 0);
+  ASSERT_EQ(open(source.get()), 0);  // a live image beside the stale handle
+  ASSERT_EQ(plugin_->CloseImage(closed), 0);
+  // Bytes that are no object at all: following them would crash.
+  alignas(PlugInImage) unsigned char forged_bytes[64];
+  std::memset(forged_bytes, 0xA5, sizeof forged_bytes);
+  auto* forged = reinterpret_cast<PlugInImage*>(forged_bytes);
+  for (PlugInImage* handle : {closed, forged}) {
+    ImageInfo image_info{};
+    PageInfo page{};
+    PageBitmap bitmap{};
+    EXPECT_EQ(plugin_->GetImageInfo(handle, &image_info), -1);
+    EXPECT_EQ(plugin_->GetPageInfo(handle, 0, &page), -1);
+    EXPECT_EQ(plugin_->PageDecode(handle, 0, &bitmap), -1);
+    EXPECT_EQ(bitmap.bitmap, nullptr);
+    EXPECT_EQ(plugin_->PageDecodeStart(handle, 0, 0), -1);
+    EXPECT_EQ(plugin_->PageDecodeStep(handle, 0), -1);
+    EXPECT_EQ(plugin_->PageDecodeStop(handle), -1);
+    EXPECT_EQ(plugin_->CloseImage(handle), 0);  // ignored
+  }
+  // The live image is untouched by all of it.
+  EXPECT_EQ(info().width, 600);
+  EXPECT_EQ(plugin_->PageDecodeStart(image_, 0, 0), -4);
+  EXPECT_EQ(plugin_->PageDecodeStep(image_, 0), 0);
+  EXPECT_EQ(plugin_->PageDecodeStop(image_), 0);
 }
 
 TEST_F(PluginOpen, PageInfoHasOnePage) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -245,6 +247,20 @@ TEST_F(SettingsDialog, AKeyThatCannotBeCreatedKeepsTheDialogOpen) {
   // The choice was already in effect when the key failed.
   EXPECT_EQ(opened_width(*plugin_, picture_.path()), 3000);
   EXPECT_EQ(preselected(), 4);
+}
+
+TEST_F(SettingsDialog, AStoreThatCannotBeReadIsNotReplacedAndTheDialogStaysOpen) {
+  init();
+  std::string path = RegistryStore::default_location();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const std::string foreign = "orvex registry 2\nK =Software%5CSomeone\n";
+  std::ofstream(path, std::ios::binary) << foreign;
+  auto record = show(nullptr, {UserAction::select(kCombo, 4), UserAction::press(IDOK),
+                               UserAction::press(IDCANCEL)});
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->result, IDCANCEL);  // OK did not end it
+  EXPECT_EQ(UserFolders::read_file(path), foreign);
+  EXPECT_EQ(opened_width(*plugin_, picture_.path()), 3000);
 }
 
 TEST_F(SettingsDialog, BeforeInitThereIsNoKeyToWrite) {

@@ -56,6 +56,13 @@ ScopedUserFolders::~ScopedUserFolders() {
   std::filesystem::remove_all(root_, ignored);
 }
 
+ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
+    : name_(name), old_(get_env(name)) {
+  restore_env(name, value);
+}
+
+ScopedVariable::~ScopedVariable() { restore_env(name_, old_); }
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;

@@ -28,6 +28,20 @@ class ScopedUserFolders {
   std::optional<std::string> old_tmpdir_;
 };
 
+// Sets an environment variable (or unsets it, for none) and restores it when
+// it goes.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::optional<std::string>& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // The bytes of a file; empty when it cannot be read.
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
