@@ -1,6 +1,8 @@
 // The inner loops of the lifting synthesis: the plain ones, AVX2 and AVX-512 ones.
 #include "decoder/wavelet/lifting_kernels.h"
 
+#include <cstdint>
+
 #include "decoder/foundation/cpu_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -111,10 +113,22 @@ const LiftingKernels kAvx2Kernels{"avx2", &avx2_lift, &avx2_interleave, &avx2_li
 // Sixteen samples per step; what is left goes through the AVX2 kernels.
 #define ORVEX_AVX512 __attribute__((target("avx512f")))
 
+// Samples before the first one at a 64-byte boundary of p (all of them if fewer): a vector
+// that crosses a cache line costs two accesses, so the stores (and the loads of the same
+// samples) start on a line.
+inline int samples_before_line(const float* p, int count) {
+  const auto misaligned = reinterpret_cast<std::uintptr_t>(p) & 63;
+  const int before = misaligned == 0 || (misaligned & 3) != 0
+                         ? 0
+                         : static_cast<int>((64 - misaligned) / sizeof(float));
+  return before < count ? before : count;
+}
+
 ORVEX_AVX512 void avx512_lift(float* target, const float* a, const float* b, float factor,
                               int count) {
   const __m512 f = _mm512_set1_ps(factor);
-  int i = 0;
+  int i = samples_before_line(target, count);
+  plain_lift(target, a, b, factor, i);
   for (; i + 16 <= count; i += 16) {
     const __m512 sum = _mm512_add_ps(_mm512_loadu_ps(a + i), _mm512_loadu_ps(b + i));
     _mm512_storeu_ps(target + i, _mm512_add_ps(_mm512_loadu_ps(target + i), _mm512_mul_ps(f, sum)));
@@ -144,7 +158,8 @@ ORVEX_AVX512 void avx512_interleave(float* out, const float* even, const float* 
 ORVEX_AVX512 void avx512_lift_from(float* out, const float* source, const float* a, const float* b,
                                    float factor, int count) {
   const __m512 f = _mm512_set1_ps(factor);
-  int i = 0;
+  int i = samples_before_line(out, count);
+  plain_lift_from(out, source, a, b, factor, i);
   for (; i + 16 <= count; i += 16) {
     const __m512 sum = _mm512_add_ps(_mm512_loadu_ps(a + i), _mm512_loadu_ps(b + i));
     _mm512_storeu_ps(out + i, _mm512_add_ps(_mm512_loadu_ps(source + i), _mm512_mul_ps(f, sum)));
