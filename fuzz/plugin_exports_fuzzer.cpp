@@ -6,18 +6,14 @@
 // The last input byte chooses the source: bit 0 a stream, bits 1-3 the chunk size.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "fuzz/fuzz_support.h"
+#include "fuzz/plugin_host.h"
 #include "platform/win32_bitmap.h"
 #include "platform/win32_memory.h"
-#include "plugin/plugin_exports.h"
 
 namespace {
 
@@ -25,35 +21,8 @@ namespace {
 constexpr std::int64_t kMaxDecodedPixels = std::int64_t{4} << 20;
 constexpr std::size_t kMaxInputBytes = std::size_t{4} << 20;
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-bool is_result_code(std::int32_t result) {
-  return result == 0 || result == -1 || result == -3 || result == -4 || result == -6 ||
-         result == -9;
-}
-
-// The plug-in's settings and staging files go to a folder of this process.
-void initialise_once() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  static std::string folder = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                              "/orvex_plugin_fuzz_" + std::to_string(getpid());
-  std::filesystem::create_directories(folder + "/config");
-  std::filesystem::create_directories(folder + "/tmp");
-  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-  setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
-  HostInitInfo host{};
-  std::strcpy(host.registry_name_1, "Orvex");
-  std::strcpy(host.registry_name_2, "Fuzz");
-  check(IDP_Init(&host) == 0);
-}
+using orvex_fuzz::check;
+using orvex_fuzz::is_result_code;
 
 struct Stream {
   std::vector<std::uint8_t> bytes;
@@ -121,7 +90,7 @@ void decode_and_check(PlugInImage* image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  initialise_once();
+  orvex_fuzz::initialise_plugin_once();
   orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kAccepted;
   if (size < 1 || size > kMaxInputBytes) {
     orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kSkippedByCap;

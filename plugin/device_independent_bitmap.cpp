@@ -1,6 +1,7 @@
 // The packed bottom-up device-independent bitmap: layout, header, palette, rows.
 #include "plugin/device_independent_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win32_bitmap.h"
@@ -40,12 +41,11 @@ void write_bitmap_header(std::uint8_t* block, const BitmapLayout& layout) {
   }
 }
 
-void copy_rows_bottom_up(std::uint8_t* block, const BitmapLayout& layout,
-                         const std::uint8_t* top_down_rows) {
+void turn_rows_bottom_up(std::uint8_t* block, const BitmapLayout& layout) {
   std::uint8_t* pixels = block + layout.pixel_offset;
-  for (std::int32_t row = 0; row < layout.height; ++row) {
-    std::size_t target = static_cast<std::size_t>(layout.height - 1 - row);
-    std::memcpy(pixels + target * layout.row_size,
-                top_down_rows + static_cast<std::size_t>(row) * layout.row_size, layout.row_size);
+  for (std::int32_t top = 0, bottom = layout.height - 1; top < bottom; ++top, --bottom) {
+    std::uint8_t* upper = pixels + static_cast<std::size_t>(top) * layout.row_size;
+    std::swap_ranges(upper, upper + layout.row_size,
+                     pixels + static_cast<std::size_t>(bottom) * layout.row_size);
   }
 }

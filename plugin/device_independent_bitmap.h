@@ -29,7 +29,6 @@ std::optional<BitmapLayout> bitmap_layout(std::int32_t width, std::int32_t heigh
 // Writes the header and, for 8-bit bitmaps, the palette at the block's start.
 void write_bitmap_header(std::uint8_t* block, const BitmapLayout& layout);
 
-// Rows arrive top-down, each of row_size bytes; the bitmap stores the top row
-// last.
-void copy_rows_bottom_up(std::uint8_t* block, const BitmapLayout& layout,
-                         const std::uint8_t* top_down_rows);
+// The pixel rows of the block, decoded there top row first, put in the
+// bitmap's order (top row last) in place: the picture is never held twice.
+void turn_rows_bottom_up(std::uint8_t* block, const BitmapLayout& layout);

@@ -1,6 +1,5 @@
 // The page decode: the whole picture at the chosen level as a bottom-up bitmap.
 #include <memory>
-#include <new>
 #include <span>
 
 #include "decoder/database/mrsid_navigator.h"
@@ -34,7 +33,9 @@ Orvex::ImageBufferInfo buffer_layout(bool grey) {
 // Owns a global memory block until it is handed to the host.
 class GlobalBlock {
  public:
-  explicit GlobalBlock(SIZE_T bytes) : handle_(GlobalAlloc(GMEM_FIXED, bytes)) {}
+  // Zeroed, so that padding bytes and pixels no strip covers reach the host as
+  // 0 rather than as old heap contents.
+  explicit GlobalBlock(SIZE_T bytes) : handle_(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes)) {}
   GlobalBlock(const GlobalBlock&) = delete;
   GlobalBlock& operator=(const GlobalBlock&) = delete;
   ~GlobalBlock() {
@@ -85,15 +86,12 @@ std::int32_t MrSIDPlugInImage::decode_into(PageBitmap* out) {
   auto* bits = static_cast<std::uint8_t*>(GlobalLock(block.get()));
   write_bitmap_header(bits, *layout);
 
-  // Zeroed, so that padding bytes and pixels no strip covers reach the host
-  // as 0 rather than as old heap contents.
-  std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[layout->pixel_bytes]());
-  if (!scratch) return IDP_ERROR_NOT_INITIALIZED_OR_NO_MEMORY;
-  Orvex::ImageBuffer buffer(buffer_layout(grey), scratch.get());
+  // The decode writes straight into the bitmap's rows, top row first, strip
+  // by strip; they are then turned in place.
+  Orvex::ImageBuffer buffer(buffer_layout(grey), bits + layout->pixel_offset);
   buffer.set_background(file_->default_pixel());
   navigator_->decode(buffer);
-
-  copy_rows_bottom_up(bits, *layout, scratch.get());
+  turn_rows_bottom_up(bits, *layout);
   GlobalUnlock(block.get());
   out->bitmap = block.release();
   return IDP_OK;

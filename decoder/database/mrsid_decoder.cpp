@@ -131,6 +131,11 @@ void MrSIDDecoder::decode(Orvex::ImageBuffer& buffer) {
   if (buffer.source_level() == Orvex::kUnsetDynamicRangeLevel)
     buffer.set_source_level(picture.dynamic_range_level());
   compute_support();
+  // Every strip is as wide as the support; one that could not be delivered is refused before
+  // anything of it is built.
+  if (!support_.is_empty() && !strip_width_deliverable(support_.width())) {
+    throw Orvex::Exception(kStripTooLargeText);
+  }
 
   // The buffer's pixel (0, 0) is the region's top-left corner.
   const _point corner(region_.x0, region_.y0, 0);
@@ -158,7 +163,17 @@ void MrSIDDecoder::decode_strip(const _rectangle& cur, const _rectangle& next,
                                 Orvex::ImageBuffer& buffer, const _point& offset) {
   report_progress(progress_);
   current_.reset();
-  fill_current_tree(cur);
+  if (!ahead_) ahead_ = build_tree(cur);
+  if (!Orvex::tree_has_coded_data(*ahead_, leaf_source())) {
+    // Only zero coefficients: the synthesis is zero everywhere, and the next strip starts afresh.
+    ahead_.reset();
+    overlap_.reset();
+    report_progress(progress_ + 0.4f * strip_fraction_);
+    deliver_zeros(buffer, offset, cur);
+    report_progress(progress_ + 0.7f * strip_fraction_);
+    return;
+  }
+  fill_current_tree();
   report_progress(progress_ + 0.4f * strip_fraction_);
   if (overlap_) current_->copy(overlap_.get());
   overlap_.reset();
@@ -179,12 +194,7 @@ void MrSIDDecoder::decode_strip(const _rectangle& cur, const _rectangle& next,
 // The first strip, or one after a strip with nothing below it, decodes its
 // whole tree; otherwise the tree built ahead needs only the rows that the
 // overlap with the previous strip does not hold.
-void MrSIDDecoder::fill_current_tree(const _rectangle& cur) {
-  if (!ahead_) {
-    current_ = build_tree(cur);
-    decode_tree(*current_);
-    return;
-  }
+void MrSIDDecoder::fill_current_tree() {
   current_ = std::move(ahead_);
   if (!overlap_) {
     decode_tree(*current_);
@@ -204,11 +214,40 @@ std::unique_ptr<Orvex::Subband> MrSIDDecoder::build_tree(const _rectangle& regio
                                    picture.nlev(), region, level_);
 }
 
-void MrSIDDecoder::decode_tree(Orvex::Subband& root) {
+Orvex::LeafSource MrSIDDecoder::leaf_source() const {
   Orvex::MrSIDImage& picture = image();
-  const Orvex::LeafSource source{picture.block_database(), picture.nlev(),
-                                 picture.dither_enabled()};
-  Orvex::decode_tree(root, source, level_, code_block_states_, callbacks_.get());
+  return Orvex::LeafSource{picture.block_database(), picture.nlev(), picture.dither_enabled()};
+}
+
+void MrSIDDecoder::decode_tree(Orvex::Subband& root) {
+  Orvex::decode_tree(root, leaf_source(), level_, code_block_states_, callbacks_.get());
+}
+
+bool MrSIDDecoder::strip_width_deliverable(std::int64_t width) const {
+  return width * output_layout_.nbands() * 4 <= INT32_MAX;
+}
+
+// The zeros go out in pieces of one small block, so that even a strip of a very wide picture
+// needs no plane of its width.
+void MrSIDDecoder::deliver_zeros(Orvex::ImageBuffer& buffer, const _point& offset,
+                                 const _rectangle& cur) {
+  constexpr std::int32_t kPieceColumns = 4096;
+  constexpr std::int32_t kPieceRows = 8;
+  static const std::vector<float> zeros(std::size_t{kPieceColumns} * kPieceRows, 0.0f);
+  const std::vector<const void*> planes(static_cast<std::size_t>(output_layout_.nbands()),
+                                        zeros.data());
+  const std::int64_t width = cur.width();
+  const std::int64_t height = cur.height();
+  for (std::int64_t y = 0; y < height; y += kPieceRows) {
+    for (std::int64_t x = 0; x < width; x += kPieceColumns) {
+      const Orvex::_dimension<std::int32_t> piece(
+          static_cast<std::int32_t>(std::min<std::int64_t>(kPieceColumns, width - x)),
+          static_cast<std::int32_t>(std::min<std::int64_t>(kPieceRows, height - y)));
+      buffer.write_planes(planes.data(), piece, kPieceColumns * 4, output_layout_,
+                          _point(offset.x + static_cast<std::int32_t>(x),
+                                 offset.y + static_cast<std::int32_t>(y), 0));
+    }
+  }
 }
 
 void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset, int first, int count,
@@ -217,7 +256,7 @@ void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset, int
   if (width < 0 || count < 0) throw Orvex::GeometryException(Orvex::kNegativeDimensionText);
   const std::int32_t bands = output_layout_.nbands();
   if (bands > current_->nbands()) throw Orvex::Exception(kTooFewBandsText);
-  if (width * bands * 4 > INT32_MAX || std::int64_t{row_stride} * 4 > INT32_MAX)
+  if (!strip_width_deliverable(width) || std::int64_t{row_stride} * 4 > INT32_MAX)
     throw Orvex::Exception(kStripTooLargeText);
   for (std::int32_t b = 0; b < bands; ++b) {
     if (!planes[b]) throw Orvex::NullPointerException();

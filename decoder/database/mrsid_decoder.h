@@ -10,6 +10,7 @@
 #include "decoder/foundation/point.h"
 #include "decoder/image/image_buffer_info.h"
 #include "decoder/wavelet/code_block_state_cache.h"
+#include "decoder/wavelet/leaf_decoder.h"
 
 namespace Orvex {
 class MrSIDImage;
@@ -46,9 +47,15 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   void compute_support();
   void decode_strip(const Orvex::_rectangle& cur, const Orvex::_rectangle& next,
                     Orvex::ImageBuffer& buffer, const Orvex::_point& offset);
-  void fill_current_tree(const Orvex::_rectangle& cur);
+  void fill_current_tree();
   std::unique_ptr<Orvex::Subband> build_tree(const Orvex::_rectangle& region) const;
+  Orvex::LeafSource leaf_source() const;
   void decode_tree(Orvex::Subband& root);
+  // Whether rows of this many pixels fit the 32-bit byte counts of a delivery.
+  bool strip_width_deliverable(std::int64_t width) const;
+  // Hands the buffer zeros for the strip's rectangle cur, in every band.
+  void deliver_zeros(Orvex::ImageBuffer& buffer, const Orvex::_point& offset,
+                     const Orvex::_rectangle& cur);
   // Hands rows first .. first + count - 1 of the strip's root to the buffer.
   void deliver(Orvex::ImageBuffer& buffer, const Orvex::_point& offset, int first, int count,
                const float* const* planes, std::ptrdiff_t row_stride);

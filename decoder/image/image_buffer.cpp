@@ -40,7 +40,7 @@ ImageBuffer::~ImageBuffer() {
 
 void ImageBuffer::free_data(void* memory) { std::free(memory); }
 
-std::int32_t ImageBuffer::data_size() const {
+std::int64_t ImageBuffer::data_size() const {
   return decoding_ || fill_count_ != 0 ? 0 : total_bytes_;
 }
 
@@ -71,7 +71,10 @@ void ImageBuffer::compute_row_bytes() {
 }
 
 void ImageBuffer::compute_total_bytes() {
-  total_bytes_ = checked_byte_count(support.height() * row_bytes_);
+  const std::int64_t rows = support.height();
+  if (rows < 0 || row_bytes_ < 0) throw GeometryException(kInvalidRectangleText);
+  // Both factors are below 2^32 (a height of int32 coordinates, an int32 row).
+  total_bytes_ = rows * row_bytes_;
 }
 
 void ImageBuffer::begin_decode() {
@@ -87,8 +90,10 @@ void ImageBuffer::setup() {
   compute_row_bytes();
   compute_total_bytes();
   if (!data_) {
+    if (static_cast<std::uint64_t>(total_bytes_) > std::numeric_limits<std::size_t>::max())
+      throw Exception(kOutOfMemory);
     // One byte at least, so that an empty picture still has memory of its own.
-    data_ = std::calloc(static_cast<std::size_t>(std::max(total_bytes_, 1)), 1);
+    data_ = std::calloc(static_cast<std::size_t>(std::max<std::int64_t>(total_bytes_, 1)), 1);
     if (!data_) throw Exception(kOutOfMemory);
     owns_data_ = true;
   }

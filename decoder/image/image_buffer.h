@@ -30,7 +30,7 @@ class ImageBuffer {
   virtual ~ImageBuffer();
 
   // total_bytes(), but 0 while decoding or once a decode has completed.
-  virtual std::int32_t data_size() const;
+  virtual std::int64_t data_size() const;
   // Hands over memory that the buffer allocated (free it with free_data());
   // null, changing nothing, when the buffer does not own its memory.
   virtual void* release_data();
@@ -48,7 +48,9 @@ class ImageBuffer {
   // Bytes per row: the support's width in samples, raised to a multiple of
   // the row alignment (an alignment below 1 counts as 1).
   virtual void compute_row_bytes();
-  // Bytes of all rows of the support.
+  // Bytes of all rows of the support: 64 bits wide, for a buffer that holds
+  // one strip at a time need not hold them all (only the memory that the
+  // buffer allocates itself must fit the process).
   virtual void compute_total_bytes();
   // address_of() the point (x, y) of the current strip; z is ignored.
   virtual void* strip_address_of(std::int32_t x, std::int32_t y, std::int32_t z) const;
@@ -97,7 +99,7 @@ class ImageBuffer {
   const Clut& clut() const { return clut_; }
   const Pixel& background() const { return background_; }
   std::int32_t row_bytes() const { return row_bytes_; }
-  std::int32_t total_bytes() const { return total_bytes_; }
+  std::int64_t total_bytes() const { return total_bytes_; }
   bool owns_data() const { return owns_data_; }
   std::int32_t fill_count() const { return fill_count_; }
   bool decoding() const { return decoding_; }
@@ -133,7 +135,7 @@ class ImageBuffer {
   Clut clut_;
   _rectangle strip_;
   std::int32_t row_bytes_ = -1;
-  std::int32_t total_bytes_ = -1;
+  std::int64_t total_bytes_ = -1;
   bool owns_data_ = false;
   std::int32_t fill_count_ = 0;
   void* data_;

@@ -148,8 +148,11 @@ _dimension<int> MrSIDImage::size_at_level(std::int32_t level) const {
   const double w = right - left;
   const double h = bottom - top;
   if (w < 0 || h < 0) throw GeometryException(kNegativeDimensionText);
-  const double rounded_w = std::floor(w + 0.5);
-  const double rounded_h = std::floor(h + 0.5);
+  // A side of a non-empty picture keeps at least one pixel at every level, as
+  // the decoder's halving (rounding up) does: a level 0 pixels high would be
+  // reported, and decoded, as an empty picture.
+  const double rounded_w = std::max(std::floor(w + 0.5), width() > 0 ? 1.0 : 0.0);
+  const double rounded_h = std::max(std::floor(h + 0.5), height() > 0 ? 1.0 : 0.0);
   constexpr double kLargestSide = std::numeric_limits<std::int32_t>::max();
   if (rounded_w > kLargestSide || rounded_h > kLargestSide)
     throw GeometryException("Error construction a dimension object: dimensions too large");

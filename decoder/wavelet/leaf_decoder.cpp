@@ -237,6 +237,32 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
     zero_unwritten(leaf, b, written[static_cast<std::size_t>(b)]);
 }
 
+namespace {
+
+bool leaf_has_coded_data(const Subband& leaf, const LeafSource& image) {
+  if (!leaf.support() || leaf.index() >= 3 * image.nlev + 1) return false;
+  const SubbandSupport& s = *leaf.support();
+  const _rectangle region(s.x.lo, s.y.lo, 0, s.x.hi, s.y.hi, 0);
+  CountedPointer<BigBlkIter> blocks = image.database.make_iterator(leaf.index(), region);
+  for (BigBlk* block = blocks->current(); block; blocks->next(), block = blocks->current()) {
+    for (std::int32_t b = 0; b < block->num_bands(); ++b) {
+      const BigBlkBand* band = block->band(b);
+      if (band && !band->is_empty() && band->num_code_blocks() > 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool tree_has_coded_data(Subband& root, const LeafSource& image) {
+  bool found = false;
+  root.for_each_leaf([&](const Subband& leaf) {
+    if (!found) found = leaf_has_coded_data(leaf, image);
+  });
+  return found;
+}
+
 void decode_tree(Subband& root, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
                  Orvex_ProcessCallbacks* callbacks) {
   root.for_each_leaf([&](Subband& leaf) { decode_leaf(leaf, image, L, cache, callbacks); });

@@ -42,6 +42,12 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
 void decode_leaf(Subband& leaf, const MrSIDImage& image, std::int32_t L, CodeBlockStateCache& cache,
                  Orvex_ProcessCallbacks* callbacks);
 
+// Whether some leaf of the tree below root lies under a band that holds code blocks. A tree for
+// which this is false holds only zero coefficients, and its synthesis is zero everywhere: the
+// decoder then delivers zeros without decoding or synthesising anything. Reads only the block
+// headers under the leaves, and stops at the first band with data.
+bool tree_has_coded_data(Subband& root, const LeafSource& image);
+
 // decode_leaf on every leaf, in leaf order.
 void decode_tree(Subband& root, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
                  Orvex_ProcessCallbacks* callbacks);

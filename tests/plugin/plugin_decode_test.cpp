@@ -14,6 +14,7 @@
 #include "platform/win32_bitmap.h"
 #include "platform/win32_memory.h"
 #include "tests/plugin/loaded_plugin.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/container_fixture.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/user_folders.h"
@@ -309,5 +310,50 @@ TEST_F(PluginDecode, ABitmapTooLargeForMemoryAnswersMinusOne) {
   EXPECT_EQ(plugin_->PageDecode(image_, 0, &out), -1);
   EXPECT_EQ(out.bitmap, nullptr);
 }
+
+// Pictures whose header claims far more than the file holds: the decode's
+// memory stays within the bitmap it hands over and a strip's worth of work.
+struct ClaimCase {
+  const char* name;
+  std::int32_t width, height, bands;
+};
+
+class PluginDecodeMemory : public PluginDecode, public ::testing::WithParamInterface<ClaimCase> {};
+
+TEST_P(PluginDecodeMemory, StaysWithinTheBitmapAndAStrip) {
+  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  const ClaimCase& c = GetParam();
+  open(
+      Orvex::write_container(ContainerFixture::blockless_container(c.width, c.height, 0, c.bands)));
+  const bool grey = c.bands < 3;
+  const std::uint64_t row_size = (std::uint64_t(c.width) * (grey ? 8 : 24) + 31) / 32 * 4;
+  const std::uint64_t bitmap = row_size * c.height + (grey ? 1064 : 40);
+  PlugInImage* image = image_;
+  LoadedPlugIn* plugin = plugin_.get();
+  const auto decode_uniform_bitmap = [&] {
+    PageBitmap out{};
+    ASSERT_EQ(plugin->PageDecode(image, 0, &out), 0);
+    const auto* block = static_cast<const std::uint8_t*>(GlobalLock(out.bitmap));
+    ASSERT_EQ(GlobalSize(out.bitmap), bitmap);
+    // Every pixel is what zero coefficients give, the padding zero.
+    const std::uint8_t* pixels = block + (grey ? 1064 : 40);
+    const std::size_t used = std::size_t(c.width) * (grey ? 1 : 3);
+    std::size_t odd = 0;
+    for (std::int32_t y = 0; y < c.height; ++y) {
+      const std::uint8_t* row = pixels + y * row_size;
+      for (std::size_t i = 0; i < row_size; ++i)
+        odd += i < used ? row[i] != pixels[i % (grey ? 1 : 3)] : row[i] != 0;
+    }
+    EXPECT_EQ(odd, 0u);
+    GlobalFree(out.bitmap);
+  };
+  EXPECT_TRUE(
+      AddressSpaceLimit::run_within(bitmap + 64 * AddressSpaceLimit::kMiB, decode_uniform_bitmap));
+}
+
+INSTANTIATE_TEST_SUITE_P(BlocklessClaims, PluginDecodeMemory,
+                         ::testing::Values(ClaimCase{"Colour", 6000, 6000, 3},
+                                           ClaimCase{"WideGrey", 50000000, 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -78,6 +78,17 @@ Orvex::ContainerParts tiled_container(std::int32_t width, std::int32_t height, s
   return parts;
 }
 
+Orvex::ContainerParts blockless_container(std::int32_t width, std::int32_t height,
+                                          std::int32_t nlev, std::int32_t num_bands) {
+  Orvex::ContainerParts parts;
+  parts.header.num_bands = num_bands;
+  parts.header.nlev = nlev;
+  parts.header.width = width;
+  parts.header.height = height;
+  parts.subbands.resize(static_cast<std::size_t>(3 * nlev + 1));
+  return parts;
+}
+
 ScratchFile::ScratchFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   // A random stem keeps parallel test processes apart; the serial keeps one
   // process's files apart.

@@ -31,6 +31,12 @@ Orvex::ContainerParts tiled_container(std::int32_t width, std::int32_t height, s
                                       std::int32_t num_bands, std::int32_t block_size,
                                       std::int32_t code_block_size);
 
+// A picture of that size whose subbands hold no block at all: every
+// coefficient is zero. A few dozen bytes claim as many pixels as the header
+// says, which is what tests of bounded memory need.
+Orvex::ContainerParts blockless_container(std::int32_t width, std::int32_t height,
+                                          std::int32_t nlev, std::int32_t num_bands);
+
 // The bytes the expected layout says code block j of a band made by make_band
 // holds.
 std::vector<std::uint8_t> expected_code_block(std::uint8_t tag, std::int32_t j,

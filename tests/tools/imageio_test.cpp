@@ -10,8 +10,10 @@
 #include <string>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "decoder/foundation/exception.h"
+#include "tests/support/address_space_limit.h"
 #include "tools/imageio/image_file.h"
 
 namespace Orvex::ImageIO {
@@ -217,6 +219,72 @@ TEST(ImageIoTest, SixteenBitPnmSamplesAreScaled) {
   write_bytes(path, std::string("P5\n2 1\n65535\n\xff\xff\x80\x00", 17));
   const Image image = read_image(path);
   EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{255, 128}));
+  std::remove(path.c_str());
+}
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A small PNG whose header is then made to claim width x height (its CRC
+// mended, so that libpng reads on to the rows).
+std::string png_claiming(int width, int height) {
+  const std::string path = temp("small.png");
+  write_image(path, noise(4, 4, PixelModel::kGrey, 3));
+  std::string bytes = read_whole(path);
+  std::remove(path.c_str());
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  put32(16, static_cast<std::uint32_t>(width));  // IHDR data starts after 8 + 8 bytes
+  put32(20, static_cast<std::uint32_t>(height));
+  put32(29, static_cast<std::uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 4 + 13)));
+  return bytes;
+}
+
+// A header that claims more than the file holds is refused before the
+// picture's memory is taken: 60000 x 60000 would be 3.4 GB (10.8 GB in RGB).
+TEST(ImageIoTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
+  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"claim.pgm", "P5\n60000 60000\n255\nab"},
+      {"claim.ppm", "P6\n60000 60000\n255\nab"},
+      {"claim.pam", "P7\nWIDTH 60000\nHEIGHT 60000\nDEPTH 3\nMAXVAL 255\nENDHDR\nab"},
+      {"claim.png", png_claiming(60000, 60000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temp(c.name);
+    write_bytes(path, c.bytes);
+    const auto read_refused = [&] {
+      try {
+        read_image(path);
+        ADD_FAILURE() << "read";
+      } catch (const Exception& error) {
+        EXPECT_NE(std::string(error.message()).find("claims"), std::string::npos)
+            << error.message();
+      } catch (const std::bad_alloc&) {
+        ADD_FAILURE() << "allocated what the header claims";
+      }
+    };
+    EXPECT_TRUE(AddressSpaceLimit::run_within(64 * AddressSpaceLimit::kMiB, read_refused));
+    std::remove(path.c_str());
+  }
+}
+
+TEST(ImageIoTest, AFlatPngStaysSmallAndStillReads) {
+  // 2000 x 2000 grey of one value: tens of kilobytes that hold 4 MB of pixels.
+  Image flat = make_image(2000, 2000, PixelModel::kGrey, "test");
+  std::fill(flat.pixels.begin(), flat.pixels.end(), std::uint8_t{77});
+  const std::string path = temp("flat.png");
+  write_image(path, flat);
+  EXPECT_LT(read_whole(path).size(), 40000u);
+  EXPECT_EQ(read_image(path).pixels, flat.pixels);
   std::remove(path.c_str());
 }
 

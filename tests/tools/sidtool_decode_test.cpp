@@ -6,14 +6,17 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "decoder/mrsid/mrsid_file.h"
+#include "encoder/container_writer.h"
 #include "encoder/encoder_metadata.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/user_folders.h"
 #include "tests/tools/sidtool_process.h"
 #include "tools/imageio/image_file.h"
 
@@ -274,6 +277,118 @@ TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
   EXPECT_EQ(result.exit_code, 130) << result.err;
   EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// What a decode may map in all beyond its output strip: the program, its
+// libraries and a strip's worth of trees.
+constexpr std::uint64_t kProgramAndStrip = 96 * AddressSpaceLimit::kMiB;
+
+TEST_F(SidtoolTest, AStripNeverHoldsMoreRowsThanTheView) {
+  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  // One row of 10,000,000 pixels: 30 MB of strip, not 128 rows of it (3.6 GB).
+  const std::string out = output("one-row.bmp");
+  const auto result = run({"decode", colour_->path(), "-o", out, "--region", "0,0,10000000,1"},
+                          kProgramAndStrip + 30 * AddressSpaceLimit::kMiB);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(std::filesystem::file_size(out), 14u + 40u + 30000000u);
+  std::filesystem::remove(out);
+}
+
+TEST_F(SidtoolTest, AWidePictureWithoutCodeBlocksNeedsNoPlanes) {
+  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  // 1,000,000 x 40 grey that no code block covers: a strip of output (40 MB),
+  // no float planes of the strip's size (160 MB and more).
+  const ContainerFixture::ScratchFile wide(
+      Orvex::write_container(ContainerFixture::blockless_container(1000000, 40, 0, 1)));
+  const std::string out = wide.folder() + "/wide.pgm";
+  const auto result =
+      run({"decode", wide.path(), "-o", out}, kProgramAndStrip + 40 * AddressSpaceLimit::kMiB);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_GT(std::filesystem::file_size(out), 40000000u);
+}
+
+// The names in a folder other than the given ones: what a run left behind.
+std::vector<std::string> other_files(const std::string& folder, std::vector<std::string> known) {
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+  }
+  return others;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheFileThatWasThere) {
+  // The file opens; its code blocks hold bytes that no decode can finish, so
+  // the decode fails once the output has been begun.
+  const ContainerFixture::ScratchFile cut(
+      Orvex::write_container(ContainerFixture::tiled_container(64, 300, 1, 1, 64, 16)), "cut.sid");
+  for (const char* name : {"kept.bmp", "kept.png", "kept.pgm"}) {
+    SCOPED_TRACE(name);
+    const std::string out = cut.folder() + "/" + name;
+    write_text(out, "the user's file");
+    const auto result = run({"decode", cut.path(), "-o", out});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_EQ(UserFolders::read_file(out), "the user's file");
+    EXPECT_EQ(other_files(cut.folder(), {"cut.sid", "kept.bmp", "kept.png", "kept.pgm"}),
+              std::vector<std::string>{});
+  }
+}
+
+TEST(SidtoolKeepsFilesTest, ASuccessfulDecodeReplacesTheFileAndKeepsItsPermissions) {
+  const auto file =
+      DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(40, 30, PixelModel::kRgb, 2));
+  const std::string out = file->folder() + "/replaced.png";
+  write_text(out, "old");
+  std::filesystem::permissions(out, std::filesystem::perms(0640));
+  const auto result = run({"decode", file->path(), "-o", out});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Orvex::ImageIO::read_image(out).width, 40);
+  EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(other_files(file->folder(), {"t.sid", "replaced.png"}), std::vector<std::string>{});
+}
+
+TEST(SidtoolKeepsFilesTest, AFailedWriteGivesTheSystemsReason) {
+  const auto file =
+      DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(40, 30, PixelModel::kRgb, 2));
+  for (const char* name : {"full.bmp", "full.png", "full.ppm"}) {
+    SCOPED_TRACE(name);
+    // A device is written in place; this one is always full.
+    const std::string out = file->folder() + "/" + name;
+    std::filesystem::create_symlink("/dev/full", out);
+    const auto result = run({"decode", file->path(), "-o", out});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(out));
+  }
+}
+
+TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheBarWhereItStopped) {
+  const ContainerFixture::ScratchFile damaged(
+      Orvex::write_container(ContainerFixture::tiled_container(64, 300, 1, 1, 64, 16)));
+  const auto result =
+      run({"decode", damaged.path(), "-o", damaged.folder() + "/never.png", "--progress"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("decoding ["), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("100%"), std::string::npos) << result.err;
+}
+
+TEST(SidtoolKeepsFilesTest, CtrlCLeavesThePreviousFileAndTheBarWhereItStopped) {
+  const auto file = DecodeFixture::encode_picture(
+      DecodeFixture::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+  const std::string out = file->folder() + "/stopped.png";
+  write_text(out, "the user's file");
+  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
+  ASSERT_TRUE(child.read_error_until("decoding ["));
+  child.signal(SIGINT);
+  const SidtoolProcess::Result result = child.wait();
+  EXPECT_EQ(result.exit_code, 130) << result.err;
+  EXPECT_EQ(result.err.find("100%"), std::string::npos) << result.err;
+  EXPECT_EQ(UserFolders::read_file(out), "the user's file");
+  EXPECT_EQ(other_files(file->folder(), {"t.sid", "stopped.png"}), std::vector<std::string>{});
 }
 
 }  // namespace

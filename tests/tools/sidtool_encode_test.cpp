@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "decoder/database/db_info_file_mm.h"
 #include "decoder/foundation/file_specification.h"
 #include "decoder/mrsid/mrsid_metadata.h"
+#include "tests/tools/sidtool_process.h"
 #include "tools/imageio/image_file.h"
 
 namespace Orvex {
@@ -125,6 +128,72 @@ TEST(SidtoolEncodeTest, ErrorsExitNonZeroWithAMessage) {
     EXPECT_NE(r.err.find("sidtool"), std::string::npos) << c.arguments;
   }
   std::remove(sid.c_str());
+}
+
+bool only_these_files(const std::string& folder, std::vector<std::string> names) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  std::sort(names.begin(), names.end());
+  return found == names;
+}
+
+// A folder of its own for each test, holding a picture to encode and the
+// user's earlier .sid file.
+class SidtoolEncodeKeepsFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ::testing::TempDir() + "sidtool_keep_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ + "/old.sid", std::ios::binary) << "the user's earlier file";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string picture(int width, int height) {
+    ImageIO::Image image = ImageIO::make_image(width, height, PixelModel::kGrey, "test");
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+      image.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 131);
+    const std::string path = folder_ + "/in.pgm";
+    ImageIO::write_image(path, image);
+    return path;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(SidtoolEncodeKeepsFilesTest, AWriteThatFailsLeavesTheEarlierFileAndSaysWhy) {
+  const std::string in = picture(300, 200);
+  // Files may grow to 4 KB only: the write fails as on a full disk.
+  const SidtoolProcess::Result result =
+      SidtoolProcess::Child({"encode", in, "-o", folder_ + "/old.sid", "-q", "0.5"}, 0, 4096)
+          .wait();
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("cannot write '" + folder_ + "/old.sid': File too large"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(slurp(folder_ + "/old.sid"), "the user's earlier file");
+  EXPECT_TRUE(only_these_files(folder_, {"in.pgm", "old.sid"}));
+}
+
+TEST_F(SidtoolEncodeKeepsFilesTest, CtrlCLeavesTheEarlierFileAndNoPartOfTheNewOne) {
+  const std::string in = picture(3000, 3000);
+  SidtoolProcess::Child child({"encode", in, "-o", folder_ + "/old.sid", "-q", "0.5"});
+  // The unfinished file appears once the picture is read; the signal comes
+  // while it is being written.
+  bool writing = false;
+  for (int i = 0; i < 20000 && !writing; ++i) {
+    writing = !only_these_files(folder_, {"in.pgm", "old.sid"});
+    if (!writing) usleep(500);
+  }
+  ASSERT_TRUE(writing);
+  child.signal(SIGINT);
+  const SidtoolProcess::Result result = child.wait();
+  EXPECT_EQ(result.exit_code, -1);  // ended by the signal, as an interrupted program is
+  EXPECT_EQ(slurp(folder_ + "/old.sid"), "the user's earlier file");
+  EXPECT_TRUE(only_these_files(folder_, {"in.pgm", "old.sid"}));
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/address_space_limit.h"
 
 namespace SidtoolProcess {
 
@@ -27,7 +32,12 @@ struct Result {
 // child writing a lot of progress waits for the parent to read.
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& args) {
+  // address_space_limit: when not 0, the bytes of address space that the
+  // program may map in all (see AddressSpaceLimit). file_size_limit: when not
+  // 0, the largest file it may write; a write beyond fails with EFBIG, as one
+  // on a full disk fails with ENOSPC.
+  explicit Child(const std::vector<std::string>& args, std::uint64_t address_space_limit = 0,
+                 std::uint64_t file_size_limit = 0) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     fcntl(err[1], F_SETPIPE_SZ, 4096);
@@ -38,6 +48,14 @@ class Child {
       dup2(err[1], 2);
       const int none = open("/dev/null", O_RDONLY);
       dup2(none, 0);
+      if (address_space_limit && !AddressSpaceLimit::limit_this_process(address_space_limit))
+        _exit(126);
+      if (file_size_limit) {
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+        const rlimit limit{static_cast<rlim_t>(file_size_limit),
+                           static_cast<rlim_t>(file_size_limit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      }
       close(out[0]);
       close(err[0]);
       std::vector<std::string> words{sidtool_path()};
@@ -67,6 +85,7 @@ class Child {
     return true;
   }
   void signal(int number) { kill(pid_, number); }
+  pid_t pid() const { return pid_; }
 
   // Drains both pipes and waits for the exit.
   Result wait() {
@@ -106,6 +125,8 @@ class Child {
   Result result_;
 };
 
-inline Result run(const std::vector<std::string>& args) { return Child(args).wait(); }
+inline Result run(const std::vector<std::string>& args, std::uint64_t address_space_limit = 0) {
+  return Child(args, address_space_limit).wait();
+}
 
 }  // namespace SidtoolProcess

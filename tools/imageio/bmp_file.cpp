@@ -171,8 +171,7 @@ class BmpWriter : public StripWriter {
       }
       const std::uint64_t at =
           data_offset_ + stride_ * static_cast<std::uint64_t>(height_ - 1 - (first + i));
-      if (std::fseek(file_.get(), static_cast<long>(at), SEEK_SET) != 0)
-        fail(path_, "cannot write");
+      if (std::fseek(file_.get(), static_cast<long>(at), SEEK_SET) != 0) fail_writing(path_);
       write(line_.data(), line_.size());
     }
     next_row_ += count;
@@ -180,12 +179,12 @@ class BmpWriter : public StripWriter {
 
   void finish() override {
     rows_.check_complete();
-    if (std::fclose(file_.release()) != 0) fail(path_, "cannot write");
+    if (std::fclose(file_.release()) != 0) fail_writing(path_);
   }
 
  private:
   void write(const void* data, std::size_t n) {
-    if (std::fwrite(data, 1, n, file_.get()) != n) fail(path_, "cannot write");
+    if (std::fwrite(data, 1, n, file_.get()) != n) fail_writing(path_);
   }
 
   std::string path_;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tools/imageio/image.h"
@@ -33,6 +34,13 @@ using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePointer open_for_writing(const std::string& path);
 [[noreturn]] void fail(const std::string& path, const std::string& what);
+// fail() for a write that the system refused, with its reason ("No space left
+// on device").
+[[noreturn]] void fail_writing(const std::string& path);
+
+// Bytes from the file's position to its end; none when the file is not a
+// regular file (a pipe), whose length is not known before it is read.
+std::optional<std::uint64_t> bytes_left(std::FILE* file);
 
 // Counts rows and checks the writer's contract.
 class RowCounter {

@@ -1,7 +1,10 @@
 #include "tools/imageio/image_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "decoder/foundation/exception.h"
@@ -11,6 +14,18 @@
 namespace Orvex::ImageIO {
 
 void fail(const std::string& path, const std::string& what) { throw Exception(path + ": " + what); }
+
+void fail_writing(const std::string& path) {
+  fail(path, std::string("cannot write: ") + (errno ? std::strerror(errno) : "unknown error"));
+}
+
+std::optional<std::uint64_t> bytes_left(std::FILE* file) {
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const off_t position = ftello(file);
+  if (position < 0 || position > status.st_size) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size - position);
+}
 
 FilePointer open_for_writing(const std::string& path) {
   FilePointer file(std::fopen(path.c_str(), "wb"));

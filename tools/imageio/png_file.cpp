@@ -1,7 +1,9 @@
 // PNG through libpng: every colour type in, grey and RGB out, row by row.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 #include "tools/imageio/format_codecs.h"
@@ -13,14 +15,34 @@ namespace {
 // thrown once control is back in C++ code.
 struct PngErrors {
   std::string message;
+  int system_error = 0;  // errno when the error was raised: the reason of a failed write
+  // The message of a failed write, with the system's reason when there is one.
+  std::string of_write() const {
+    return "cannot write PNG: " + message +
+           (system_error ? std::string(" (") + std::strerror(system_error) + ")" : "");
+  }
 };
 
 void on_error(png_structp png, png_const_charp text) {
-  static_cast<PngErrors*>(png_get_error_ptr(png))->message = text;
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  errors->system_error = errno;
+  errors->message = text;
   png_longjmp(png, 1);
 }
 
 void on_warning(png_structp, png_const_charp) {}
+
+// Deflate codes at most 258 bytes in 2 bits, so the compressed rows (each with
+// its filter byte) take at least 1/1032 of their size; a margin covers what
+// libpng buffered of the file already. A flat picture stays legitimately tiny,
+// but never below this.
+bool could_hold(std::optional<std::uint64_t> file_bytes, std::size_t row_bytes, int height) {
+  if (!file_bytes) return true;
+  constexpr std::uint64_t kDeflateRatio = 1032;
+  constexpr std::uint64_t kBufferedMargin = 1 << 16;
+  const std::uint64_t rows = (std::uint64_t{row_bytes} + 1) * static_cast<std::uint64_t>(height);
+  return rows / kDeflateRatio <= *file_bytes + kBufferedMargin;
+}
 
 }  // namespace
 
@@ -53,6 +75,9 @@ Image read_png(std::FILE* file, const std::string& path) {
     if (channels != 1 && channels != 3) {
       errors.message = "unexpected channel count";
       failed = true;
+    } else if (!could_hold(bytes_left(file), png_get_rowbytes(png, info), height)) {
+      errors.message = "the file is too short for the picture its header claims";
+      failed = true;
     } else {
       try {
         image = make_image(width, height, model, "PNG");
@@ -84,7 +109,7 @@ class PngWriter : public StripWriter {
     info_ = png_create_info_struct(png_);
     if (setjmp(png_jmpbuf(png_))) {
       destroy();
-      fail(path_, "cannot write PNG: " + errors_.message);
+      fail(path_, errors_.of_write());
     }
     png_init_io(png_, file_.get());
     png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -103,7 +128,7 @@ class PngWriter : public StripWriter {
     rows_.add(count);
     if (setjmp(png_jmpbuf(png_))) {
       destroy();
-      fail(path_, "cannot write PNG: " + errors_.message);
+      fail(path_, errors_.of_write());
     }
     for (int y = 0; y < count; ++y) {
       png_write_row(png_, const_cast<png_bytep>(rows + y * row_stride));
@@ -114,11 +139,11 @@ class PngWriter : public StripWriter {
     rows_.check_complete();
     if (setjmp(png_jmpbuf(png_))) {
       destroy();
-      fail(path_, "cannot write PNG: " + errors_.message);
+      fail(path_, errors_.of_write());
     }
     png_write_end(png_, info_);
     destroy();
-    if (std::fclose(file_.release()) != 0) fail(path_, "cannot write");
+    if (std::fclose(file_.release()) != 0) fail_writing(path_);
   }
 
  private:

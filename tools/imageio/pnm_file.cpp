@@ -96,9 +96,16 @@ Image read_pnm(std::FILE* file, const std::string& path) {
   } else {
     fail(path, "unsupported PAM tuple type " + (tuple.empty() ? "(none)" : tuple));
   }
+  const int bytes_per_sample = maxval > 255 ? 2 : 1;
+  // The samples follow the header uncompressed: a file shorter than its header
+  // claims is refused before the picture's memory is taken.
+  const std::optional<std::uint64_t> left = bytes_left(file);
+  if (left && *left / static_cast<std::uint64_t>(width) / static_cast<std::uint64_t>(height) <
+                  static_cast<std::uint64_t>(depth) * bytes_per_sample) {
+    fail(path, "PNM data ends early: the file holds fewer samples than its header claims");
+  }
   Image image = make_image(width, height, model, "PNM");
   const int keep = image.samples();
-  const int bytes_per_sample = maxval > 255 ? 2 : 1;
   std::vector<unsigned char> row(static_cast<std::size_t>(width) * depth * bytes_per_sample);
   for (int y = 0; y < height; ++y) {
     if (std::fread(row.data(), 1, row.size(), file) != row.size()) {
@@ -147,19 +154,19 @@ class PnmWriter : public StripWriter {
     // two per row.
     if (row_stride == bytes_ && count > 0) {
       const std::size_t all = bytes_ * static_cast<std::size_t>(count);
-      if (std::fwrite(rows, 1, all, file_.get()) != all) fail(path_, "cannot write");
+      if (std::fwrite(rows, 1, all, file_.get()) != all) fail_writing(path_);
       return;
     }
     for (int y = 0; y < count; ++y) {
       if (std::fwrite(rows + y * row_stride, 1, bytes_, file_.get()) != bytes_) {
-        fail(path_, "cannot write");
+        fail_writing(path_);
       }
     }
   }
 
   void finish() override {
     rows_.check_complete();
-    if (std::fclose(file_.release()) != 0) fail(path_, "cannot write");
+    if (std::fclose(file_.release()) != 0) fail_writing(path_);
   }
 
  private:

@@ -182,8 +182,12 @@ int run(const Options& options) {
                 options.chunk);
   }
   if (opened == IDP_ERROR_NOT_MRSID) {
-    throw std::runtime_error("IDP_OpenImage answered -6: " + options.image +
-                             " is not a MrSID image the plug-in can open");
+    // -6 is the plug-in's one answer for every failed open.
+    throw std::runtime_error(
+        "IDP_OpenImage answered -6: " + options.image +
+        (stream ? " is not a MrSID image the plug-in can open, or its stream could not be staged"
+                  " in the temporary folder"
+                : " is not a MrSID image the plug-in can open, or it could not be read"));
   }
   check(opened, "IDP_OpenImage");
 

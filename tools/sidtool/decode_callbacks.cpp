@@ -22,7 +22,10 @@ bool stop_requested() { return stop_flag != 0; }
 bool DecodeCallbacks::interrupted() { return stop_requested(); }
 
 std::int32_t DecodeCallbacks::progress(float fraction) {
-  if (bar_) bar_->show(fraction);
+  // The decoder's end reports completion whether or not the decode got there;
+  // the bar shows 100 % only once the file is written (run_decode), and
+  // otherwise stays where the decode stopped.
+  if (bar_ && !stop_requested() && fraction < 1.0f) bar_->show(fraction);
   return 0;
 }
 

@@ -15,6 +15,8 @@ class DecodeCallbacks : public Orvex_ProcessCallbacks {
   explicit DecodeCallbacks(ProgressBar* bar) : bar_(bar) {}
 
   bool interrupted() override;
+  // Shows fractions below 1 until a stop is requested: completion is the
+  // caller's to show, once the output is complete.
   std::int32_t progress(float fraction) override;
 
  private:

@@ -2,14 +2,15 @@
 // navigator into a buffer laid out as the plug-in lays out its own (rows padded
 // to 4 bytes; 8-bit grey for grey; colour blue, green, red, or red, green, blue
 // for a file format that stores that order) and writes the file.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -30,6 +31,7 @@
 #include "tools/sidtool/decode_callbacks.h"
 #include "tools/sidtool/decode_options.h"
 #include "tools/sidtool/progress_bar.h"
+#include "tools/sidtool/replaced_output.h"
 #include "tools/sidtool/streaming_image_buffer.h"
 #include "tools/sidtool/strip_file_writer.h"
 
@@ -91,8 +93,11 @@ bool strips_need_clearing(const _rectangle& view, MrSIDImage& image, std::int32_
 
 void decode_streaming(MrSIDNavigator& navigator, const ImageBufferInfo& layout,
                       const Pixel& background, StripFileWriter& writer, std::int32_t width,
-                      bool clear_strips) {
-  StreamingImageBuffer buffer(layout, width, kStripRows, writer, clear_strips);
+                      std::int32_t height, bool clear_strips) {
+  // A strip never holds more rows than the view: a view one row high and very
+  // wide must not cost kStripRows of its rows.
+  const std::int32_t strip_rows = std::clamp(height, 1, kStripRows);
+  StreamingImageBuffer buffer(layout, width, strip_rows, writer, clear_strips);
   buffer.set_background(background);
   navigator.decode(buffer);
 }
@@ -107,7 +112,7 @@ void decode_whole(MrSIDNavigator& navigator, const ImageBufferInfo& layout, cons
   writer.write_rows(0, memory.data(), height, buffer.row_bytes());
 }
 
-void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output_created) {
+void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutput& output) {
   register_standard_factories();
   MrSIDFile file(FileSpecification(options.input.c_str()), 0);
   CountedPointer<MrSIDImage> image = file.image();
@@ -124,17 +129,20 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, bool& output
   const bool grey = output_is_grey(options.output, picture_is_grey);
   const auto width = static_cast<std::int32_t>(view.width());
   const auto height = static_cast<std::int32_t>(view.height());
+  // Ctrl-C and SIGTERM end the decode through the library, and the temporary
+  // file goes with `output`; SIGHUP removes it and ends the process.
+  install_stop_handler();
   std::unique_ptr<StripFileWriter> writer =
-      create_strip_file_writer(options.output, width, height, grey);
+      create_strip_file_writer(output.writing_path(), width, height, grey);
   const ImageBufferInfo layout = output_layout(grey, writer->blue_first());
-  output_created = true;
   if (options.whole_buffer) {
     decode_whole(navigator, layout, image->default_pixel(), *writer, width, height);
   } else {
-    decode_streaming(navigator, layout, image->default_pixel(), *writer, width,
+    decode_streaming(navigator, layout, image->default_pixel(), *writer, width, height,
                      strips_need_clearing(view, *image, options.level));
   }
   writer->finish();
+  output.commit();
 }
 
 // The decoder allocates and frees strip-sized planes for every strip. By
@@ -164,11 +172,6 @@ void keep_freed_memory() {
 #endif
 }
 
-void remove_unfinished(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
-
 void decode_help(std::ostream& out) { out << kDecodeUsage; }
 
 int run_decode(const std::vector<std::string>& args) {
@@ -195,9 +198,17 @@ int run_decode(const std::vector<std::string>& args) {
   keep_freed_memory();
   ProgressBar bar;
   int status = kExitFailure;
-  bool output_created = false;
+  // The output is written to a temporary file that goes on failure: a file
+  // that was at the path before stays as it was.
+  std::optional<ReplacedOutput> output;
+  const auto explain = [&](const char* message) {
+    return output ? output->explain(message) : std::string(message);
+  };
   try {
-    decode_to_file(options, options.progress ? &bar : nullptr, output_created);
+    output.emplace(options.output);
+    output->remove_on_signal();
+    decode_to_file(options, options.progress ? &bar : nullptr, *output);
+    if (options.progress) bar.show(1.0f);
     bar.finish();
     return kExitOk;
   } catch (const Interrupt&) {
@@ -208,16 +219,14 @@ int run_decode(const std::vector<std::string>& args) {
   } catch (const Exception& error) {
     bar.finish();
     std::fprintf(stderr, "sidtool decode: %s: %s\n", options.input.c_str(),
-                 error.message() ? error.message() : "unknown library error");
+                 error.message() ? explain(error.message()).c_str() : "unknown library error");
   } catch (const std::bad_alloc&) {
     bar.finish();
     std::fprintf(stderr, "sidtool decode: %s: out of memory\n", options.input.c_str());
   } catch (const std::exception& error) {
     bar.finish();
-    std::fprintf(stderr, "sidtool decode: %s\n", error.what());
+    std::fprintf(stderr, "sidtool decode: %s\n", explain(error.what()).c_str());
   }
-  // A file that existed before and was never opened is not ours to remove.
-  if (output_created) remove_unfinished(options.output);
   return status;
 }
 

@@ -2,13 +2,17 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <stdexcept>
 
 #include "decoder/foundation/exception.h"
+#include "decoder/foundation/io_exception.h"
 #include "encoder/encoder_metadata.h"
 #include "encoder/wavelet_encoder.h"
 #include "tools/imageio/image_file.h"
 #include "tools/sidtool/command.h"
+#include "tools/sidtool/replaced_output.h"
 
 namespace Orvex::Sidtool {
 namespace {
@@ -159,7 +163,19 @@ int run_encode(const std::vector<std::string>& args) {
     const int height = image.height;
     const int bands = image.samples();
     WaveletEncoder encoder(image.view(), a.options);
-    const EncodeReport report = encoder.write_file(a.output, metadata);
+    // The encoder cannot stop midway: an interrupt removes the unfinished file
+    // and ends the run, and a file that was at the path stays as it was.
+    ReplacedOutput output(a.output);
+    output.remove_on_signal();
+    EncodeReport report;
+    try {
+      report = encoder.write_file(output.writing_path(), metadata);
+    } catch (const IOException&) {
+      const int reason = errno;
+      throw std::runtime_error("cannot write '" + a.output +
+                               "': " + (reason ? std::strerror(reason) : "unknown error"));
+    }
+    output.commit();
     if (report.step_raised) {
       std::cerr << "sidtool encode: step raised to " << report.base_step
                 << ": finer steps overflow the coded range at " << report.nlev << " levels\n";

@@ -15,7 +15,9 @@
 #include "decoder/foundation/interrupt.h"
 #include "decoder/image/image_buffer.h"
 #include "decoder/mrsid/mrsid_file.h"
+#include "encoder/container_writer.h"
 #include "encoder/metadata_writer.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/decode_fixture.h"
 
 namespace {
@@ -301,6 +303,67 @@ TEST(DecoderTest, BitsPerSampleComeFromTheMetadataWhenAtLeastTwo) {
     Coded coded(DecodeFixture::synthetic_picture(16, 16, PixelModel::kGrey), settings);
     EXPECT_EQ(MrSIDDecoder(coded.image()).output_layout().bits_per_sample(), expected);
   }
+}
+
+// A picture that no code block covers: what the buffer makes of zero samples
+// in the decoder's layout, at every level and in every strip.
+TEST(DecoderTest, APictureWithoutCodeBlocksDecodesToZeroSamples) {
+  for (const std::int32_t bands : {1, 3}) {
+    const bool grey = bands == 1;
+    const ContainerFixture::ScratchFile file(
+        Orvex::write_container(ContainerFixture::blockless_container(200, 300, 2, bands)));
+    Orvex::MrSIDFile sid(Orvex::FileSpecification(file.path().c_str()));
+    const Orvex::CountedPointer<Orvex::MrSIDImage>& image = sid.image();
+    const MrSIDDecoder decoder(image);
+    for (const int level : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << bands << " bands, level " << level);
+      const Decoded decoded = DecodeFixture::decode_level(image, level, grey, 64);
+
+      std::vector<std::uint8_t> expected(decoded.bytes.size(), 0);
+      Orvex::ImageBuffer buffer(DecodeFixture::plugin_layout(grey), expected.data());
+      buffer.support = rect(0, 0, decoded.width - 1, decoded.height - 1);
+      buffer.strip_step.y = 0;
+      buffer.set_source_window(image->dynamic_range_window());
+      buffer.set_source_level(image->dynamic_range_level());
+      buffer.begin_decode();
+      const std::vector<float> zeros(std::size_t(decoded.width) * decoded.height, 0.0f);
+      const std::vector<const void*> planes(std::size_t(bands), zeros.data());
+      buffer.write_planes(planes.data(), {decoded.width, decoded.height}, decoded.width * 4,
+                          decoder.output_layout(), Orvex::_point(0, 0, 0));
+      buffer.end_decode();
+      for (int y = 0; y < decoded.height; ++y) {
+        std::fill(expected.begin() + std::size_t(y) * decoded.row_bytes + decoded.width * bands,
+                  expected.begin() + std::size_t(y + 1) * decoded.row_bytes, 0);
+      }
+      EXPECT_EQ(decoded.bytes, expected);
+    }
+  }
+}
+
+// A strip too wide to deliver is refused before its tree or planes are made:
+// 700,000,000 x 2 grey would need gigabytes of float planes first.
+TEST(DecoderTest, AStripTooWideIsRefusedBeforeAnythingIsAllocated) {
+  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  const ContainerFixture::ScratchFile file(
+      Orvex::write_container(ContainerFixture::blockless_container(700000000, 2, 0, 1)));
+  Orvex::MrSIDFile sid(Orvex::FileSpecification(file.path().c_str()));
+  const Orvex::CountedPointer<Orvex::MrSIDImage>& image = sid.image();
+  const auto decode_refused = [&] {
+    Orvex::MrSIDNavigator navigator(image);
+    navigator.set_level(0);
+    navigator.set_region(rect(0, 0, 700000000 - 1, 1));
+    std::uint8_t never_written = 0;  // the buffer has no background to fill with
+    Orvex::ImageBuffer buffer(DecodeFixture::plugin_layout(true), &never_written);
+    try {
+      navigator.decode(buffer);
+      ADD_FAILURE() << "the decode was not refused";
+    } catch (const Orvex::Exception& error) {
+      EXPECT_STREQ(error.message(), "Error: a decoded strip is too large to deliver.");
+    } catch (const std::bad_alloc&) {
+      ADD_FAILURE() << "the decode allocated before it refused";
+    }
+  };
+  EXPECT_TRUE(AddressSpaceLimit::run_within(64 * AddressSpaceLimit::kMiB, decode_refused));
 }
 
 }  // namespace

@@ -372,4 +372,18 @@ TEST_F(ImageBufferTest, WriteFailures) {
 }
 
 }  // namespace
+// A buffer handed memory for one strip need not hold the picture: its total
+// may pass what 32 bits count (70000 x 40000 in the default three samples,
+// 8.4 GB).
+TEST_F(ImageBufferTest, TotalsOfMoreThanTwoGigabytesAreCountedInSixtyFourBits) {
+  ImageBufferInfo info;
+  info.set_row_alignment(4);
+  std::uint8_t strip_memory[4] = {};
+  ImageBuffer buffer(info, strip_memory);
+  buffer.support = _rectangle(0, 0, 0, 69999, 39999, 0);
+  buffer.strip_step.y = 1;
+  EXPECT_NO_THROW(buffer.begin_decode());
+  EXPECT_EQ(buffer.total_bytes(), std::int64_t{70000} * 3 * 40000);
+}
+
 }  // namespace Orvex

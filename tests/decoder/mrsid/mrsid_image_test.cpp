@@ -107,6 +107,18 @@ TEST_F(MrSIDImageTest, SizeAtLevelRoundsTheHalvedExtentHalfUp) {
   EXPECT_THROW(image->size_at_level(std::numeric_limits<std::int32_t>::min()), GeometryException);
 }
 
+TEST_F(MrSIDImageTest, ASideOfOnePixelStaysOnePixelAtEveryLevel) {
+  // A thin picture: halving 1 rounds to 0 at level 2 and beyond, which would
+  // report an empty level of a picture that has pixels.
+  const auto image = open(testing::empty_picture(1, 6, 4194304, 1), nullptr);
+  for (std::int32_t level = 0; level <= 6; ++level) {
+    SCOPED_TRACE(level);
+    const _dimension<int> size = image->size_at_level(level);
+    EXPECT_EQ(size.width, 4194304 >> level);
+    EXPECT_EQ(size.height, 1);
+  }
+}
+
 TEST_F(MrSIDImageTest, FileWithoutMetadataHasTheDefaults) {
   const auto image = open(testing::empty_picture(1, 2, 40, 30), nullptr);
   EXPECT_TRUE(image->metadata().is_empty());

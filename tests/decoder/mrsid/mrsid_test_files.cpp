@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "encoder/container_writer.h"
+#include "tests/support/container_fixture.h"
 
 namespace Orvex::testing {
 
@@ -41,13 +42,7 @@ void write_text(const std::string& path, const std::string& text) {
 
 ContainerParts empty_picture(std::int32_t num_bands, std::int32_t nlev, std::int32_t width,
                              std::int32_t height) {
-  ContainerParts parts;
-  parts.header.num_bands = num_bands;
-  parts.header.nlev = nlev;
-  parts.header.width = width;
-  parts.header.height = height;
-  parts.subbands.resize(static_cast<std::size_t>(3 * nlev + 1));
-  return parts;
+  return ContainerFixture::blockless_container(width, height, nlev, num_bands);
 }
 
 std::vector<std::uint8_t> file_with_metadata(const std::vector<std::uint8_t>& metadata_block,

@@ -178,6 +178,8 @@ TEST_F(Sidhost, WrongUseGetsAMessageAndAFailingExit) {
       {{module(), folders_.root() + "/none.sid", "-o", bmp}, 1, "cannot open"},
       {{module(), not_mrsid, "-o", bmp}, 1, "is not a MrSID image"},
       {{module(), not_mrsid, "-o", bmp, "--stream"}, 1, "is not a MrSID image"},
+      {{module(), not_mrsid, "-o", bmp}, 1, "or it could not be read"},
+      {{module(), not_mrsid, "-o", bmp, "--stream"}, 1, "or its stream could not be staged"},
       {{module(), image, "-o", folders_.root() + "/no/such/folder/out.bmp"}, 1, "cannot write"},
   };
   for (const Case& c : cases) {
