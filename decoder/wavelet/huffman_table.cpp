@@ -5,6 +5,10 @@
 #include <array>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/status.h"
 #include "decoder/wavelet/code_block_alphabet.h"
@@ -16,6 +20,20 @@ constexpr StatusCode kDecompressionError = 0x0100000d;
 
 [[noreturn]] void throw_bad_table() {
   throw DataFormatException(status_message(kDecompressionError));
+}
+
+// The entries of one code: a power of two of them from a multiple of that number on, two per
+// store where there are two or more (SSE2 is part of every x86-64).
+void fill_entries(std::uint64_t* first, unsigned count, std::uint64_t entry) {
+#if defined(__SSE2__)
+  if (count >= 2) {
+    const __m128i pair = _mm_set1_epi64x(static_cast<long long>(entry));
+    for (unsigned i = 0; i < count; i += 2)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(first + i), pair);
+    return;
+  }
+#endif
+  std::fill(first, first + count, entry);
 }
 
 }  // namespace
@@ -117,8 +135,8 @@ void HuffmanTable::build_lookup(int node, int depth, unsigned prefix,
       }
     }
     const int spare = kLookupBits - (depth + 1);
-    const unsigned begin = next << spare, end = (next + 1) << spare;
-    std::fill(lookup_.begin() + begin, lookup_.begin() + end, std::bit_cast<std::uint64_t>(entry));
+    fill_entries(lookup_.data() + (next << spare), 1u << spare,
+                 std::bit_cast<std::uint64_t>(entry));
   }
 }
 
