@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <iostream>
@@ -256,10 +257,14 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
 // default glibc gives large blocks back to the system at once and faults them
 // in zeroed again for the next strip, which costs about a third of a decode;
 // keeping freed memory in the process avoids that.
+// Where the system offers transparent huge pages on request, the heap that the
+// planes come from is marked for them first: a strip's planes then fault in
+// 2 MiB at a time instead of 4 KiB (some 6,000 faults fewer for 64 MP).
 void keep_freed_memory() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, sizeof(void*) == 8 ? 32 << 20 : 512 << 10);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  prefer_huge_pages_for_thread_heap();
 #endif
 }
 
