@@ -5,10 +5,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "decoder/wavelet/code_block_decoder.h"
+#include "decoder/wavelet/dequantisation.h"
 #include "decoder/wavelet/huffman_table.h"
 #include "encoder/code_block_coder.h"
 #include "encoder/huffman_code_builder.h"
@@ -89,6 +91,60 @@ BENCHMARK(BM_DecodeWholeBlocks<decode_code_block>)
     ->Arg(60);
 BENCHMARK(BM_DecodeWholeBlocks<decode_code_block_plain>)
     ->Name("Huffman/plain/whole")
+    ->Arg(3)
+    ->Arg(15)
+    ->Arg(60);
+
+// Decoding and dequantising whole blocks into a float plane as the leaf decoder does: the
+// indices then the dequantiser, against the look-up entries that carry the coefficients.
+void dequantise_after_indices(const HuffmanTable& table, const CodedBand& band, float step,
+                              std::vector<std::int32_t>& indices, std::vector<float>& plane) {
+  const _rectangle block(0, 0, 0, CodedBand::kSide - 1, CodedBand::kSide - 1, 0);
+  for (const auto& bytes : band.blocks) {
+    std::fill(indices.begin(), indices.end(), 0);
+    benchmark::DoNotOptimize(decode_code_block(table, bytes, indices, block, block, nullptr));
+    dequantise_into(indices, CodedBand::kSide, CodedBand::kSide, step, std::nullopt, 0, 0,
+                    plane.data(), CodedBand::kSide);
+  }
+}
+
+void dequantise_in_lookup(const HuffmanTable& table, const ReconstructionTable& coefficient,
+                          const CodedBand& band, std::vector<float>& plane) {
+  const _rectangle block(0, 0, 0, CodedBand::kSide - 1, CodedBand::kSide - 1, 0);
+  for (const auto& bytes : band.blocks) {
+    std::fill(plane.begin(), plane.end(), 0.0f);
+    benchmark::DoNotOptimize(decode_code_block_dequantised(
+        table, coefficient, bytes, plane.data(), CodedBand::kSide, block, block, nullptr));
+  }
+}
+
+template <bool kInLookup>
+void BM_DecodeDequantised(benchmark::State& state) {
+  const CodedBand& band = band_of(static_cast<int>(state.range(0)));
+  const float step = 3.25f;
+  const ReconstructionTable coefficient(step);
+  const HuffmanTable table =
+      kInLookup ? HuffmanTable(band.spec.bits, band.spec.values, coefficient) : band.table();
+  std::vector<std::int32_t> indices(CodedBand::kSide * CodedBand::kSide);
+  std::vector<float> plane(CodedBand::kSide * CodedBand::kSide);
+  for (auto _ : state) {
+    if constexpr (kInLookup)
+      dequantise_in_lookup(table, coefficient, band, plane);
+    else
+      dequantise_after_indices(table, band, step, indices, plane);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(band.coded_bytes));
+  state.counters["coefficients/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * band.coefficients), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeDequantised<false>)
+    ->Name("Huffman/indices_then_dequantise/whole")
+    ->Arg(3)
+    ->Arg(15)
+    ->Arg(60);
+BENCHMARK(BM_DecodeDequantised<true>)
+    ->Name("Huffman/dequantised_in_lookup/whole")
     ->Arg(3)
     ->Arg(15)
     ->Arg(60);

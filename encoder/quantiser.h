@@ -9,12 +9,24 @@ namespace Orvex {
 // The largest index magnitude that the code-block alphabet carries (symbol 104).
 inline constexpr std::int32_t kLargestIndex = 32768;
 
+// Magnitudes below this many steps become 0. A zero costs far fewer bits than
+// a one, so a dead zone wider than the bins' 0.56 saves more rate (some 4.5 %
+// at 43 dB) than it adds error.
+inline constexpr float kDeadZone = 0.75f;
+// Subtractive dither needs bins of one width: its dead zone is the bins' own.
+inline constexpr float kUniformDeadZone = 0.56f;
+
 // The decoder brings a non-zero index q back as sign(q) (|q| + 0.06) step, the
 // centre of the bin [|q| - 0.44, |q| + 0.56) step; so the encoder rounds with
-// 0.44: q = sign(c) floor(|c| / step + 0.44), given 1 / step. Magnitudes beyond
-// the coded range are cut to it and counted in *clamped.
-inline std::int32_t quantise(float coefficient, float inverse_step, std::uint64_t* clamped) {
-  float magnitude = std::floor(std::fabs(coefficient) * inverse_step + 0.44f);
+// 0.44: q = sign(c) floor(|c| / step + 0.44), given 1 / step, except that
+// |c| / step below dead_zone gives 0 (with kDeadZone index 1 covers [0.75,
+// 1.56) steps). Magnitudes beyond the coded range are cut to it and counted in
+// *clamped.
+inline std::int32_t quantise(float coefficient, float inverse_step, std::uint64_t* clamped,
+                             float dead_zone = kDeadZone) {
+  const float scaled = std::fabs(coefficient) * inverse_step;
+  if (!(scaled >= dead_zone)) return 0;
+  float magnitude = std::floor(scaled + 0.44f);
   if (magnitude > static_cast<float>(kLargestIndex)) {
     magnitude = static_cast<float>(kLargestIndex);
     ++*clamped;

@@ -26,15 +26,18 @@ class BandCoder {
   // Quantises one band of one big block into indices_ and reports the error.
   void quantise(const SamplePlane& plane, const SubbandPlace& place, const BlockRect& block,
                 float step, const float* pattern, int subband, double* squared_error,
-                std::uint64_t* clamped) {
+                std::uint64_t* clamped, SamplePlane* reconstruction) {
     indices_.resize(static_cast<std::size_t>(block.width) * block.height);
     const float inverse = 1.0f / step;
     const int ox = dither_offset_x(subband);
     const int oy = dither_offset_y(subband);
     double error = 0.0;
+    const float dead_zone = pattern ? kUniformDeadZone : kDeadZone;
     for (int y = 0; y < block.height; ++y) {
       const int sy = block.y0 + y;
       const float* source = plane.row(place.y0 + sy) + place.x0 + block.x0;
+      float* back_row =
+          reconstruction ? reconstruction->row(place.y0 + sy) + place.x0 + block.x0 : nullptr;
       std::int32_t* out = indices_.data() + static_cast<std::size_t>(y) * block.width;
       const float* pattern_row =
           pattern ? pattern + static_cast<std::size_t>((sy + oy) % kPatternSize) * kPatternSize
@@ -44,7 +47,8 @@ class BandCoder {
         const float dither =
             pattern_row ? step * pattern_row[(block.x0 + x + ox) % kPatternSize] : 0.0f;
         const float shifted = c + dither;
-        out[x] = Orvex::quantise(shifted, inverse, clamped);
+        out[x] = Orvex::quantise(shifted, inverse, clamped, dead_zone);
+        if (back_row) back_row[x] = dequantise(out[x], step) - dither;
         if (squared_error) {
           const double back = static_cast<double>(dequantise(out[x], step)) - dither;
           error += (back - c) * (back - c);
@@ -154,7 +158,8 @@ float minimum_base_step(const WaveletPlanes& planes, const CodingParameters& par
 }
 
 void code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
-                         CodingErrors* errors, const SubbandSink& sink) {
+                         CodingErrors* errors, const SubbandSink& sink,
+                         WaveletPlanes* reconstruction) {
   check_parameters(planes, parameters);
   const std::vector<SubbandPlace> places = subband_places(planes.width, planes.height, planes.nlev);
   const int num_bands = static_cast<int>(planes.planes.size());
@@ -189,7 +194,7 @@ void code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& pa
               parameters.first_band + b == 0 ? parameters.dither_pattern : nullptr;
           double* squared = errors ? &errors->squared_error[b][place.index] : nullptr;
           coder.quantise(planes.planes[b], place, rect, step, pattern, place.index, squared,
-                         &clamped);
+                         &clamped, reconstruction ? &reconstruction->planes[b] : nullptr);
           block.bands[b] = coder.code(rect);
         }
       }

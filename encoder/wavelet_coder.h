@@ -59,8 +59,11 @@ using SubbandSink = std::function<void(int index, SubbandPart&& subband)>;
 // zero in a block gets no record, except that every block keeps at least one
 // (band 0 with empty code blocks), so that a reader can always derive the length
 // of the previous entry's last code block from the next entry.
+// With reconstruction (planes of the same layout), each coefficient is also
+// written there as the decoder will bring it back (dither removed).
 void code_wavelet_planes(const WaveletPlanes& planes, const CodingParameters& parameters,
-                         CodingErrors* errors, const SubbandSink& sink);
+                         CodingErrors* errors, const SubbandSink& sink,
+                         WaveletPlanes* reconstruction = nullptr);
 
 // Gives band 0 of every block entry whose bands are all without data a record of
 // empty code blocks, since a reader derives the previous entry's last code-block

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "decoder/foundation/io_exception.h"
 #include "decoder/wavelet/dither_pattern.h"
@@ -23,6 +24,8 @@ constexpr double kStepPrecision = 1.005;
 constexpr double kRateTolerance = 0.003;
 constexpr double kPsnrTolerance = 0.01;
 constexpr int kMaxTrials = 24;
+// Searches of a PSNR target whose result is measured on the decoded picture.
+constexpr int kMeasuredRounds = 4;
 
 std::uint64_t parts_bytes(const std::vector<SubbandPart>& parts, int num_bands) {
   std::uint64_t bytes = 0;
@@ -79,6 +82,28 @@ ContainerHeader WaveletEncoder::header() const {
   header.width = pixels_.width;
   header.height = pixels_.height;
   return header;
+}
+
+double WaveletEncoder::measure_psnr(const WaveletPlanes& planes, float step) const {
+  WaveletPlanes back = planes;
+  code_wavelet_planes(
+      planes, parameters(step), nullptr, [](int, SubbandPart&&) {}, &back);
+  for (SamplePlane& plane : back.planes) inverse_transform(plane, nlev_);
+  const std::vector<std::uint8_t> decoded = planes_to_pixels(back.planes, pixels_.model);
+  const std::size_t row_bytes =
+      static_cast<std::size_t>(pixels_.width) * samples_per_pixel(pixels_.model);
+  const std::size_t stride = pixels_.row_stride ? pixels_.row_stride : row_bytes;
+  double sum = 0.0;
+  for (int y = 0; y < pixels_.height; ++y) {
+    const std::uint8_t* original = pixels_.data + stride * static_cast<std::size_t>(y);
+    const std::uint8_t* got = decoded.data() + row_bytes * static_cast<std::size_t>(y);
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      const double d = static_cast<double>(original[i]) - got[i];
+      sum += d * d;
+    }
+  }
+  if (sum == 0.0) return std::numeric_limits<double>::infinity();
+  return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(row_bytes) * pixels_.height / sum);
 }
 
 CodingParameters WaveletEncoder::parameters(float step) const {
@@ -160,6 +185,9 @@ void WaveletEncoder::run_search(std::uint64_t metadata_bytes, const SubbandSink&
   std::vector<SubbandPart> parts;
   Trial best;
   bool have_best = false;
+  // The PSNR that the prediction must reach: the target, raised by what the
+  // prediction was found to read too high.
+  double goal = options_.target_psnr;
   auto evaluate = [&](double x) {
     Trial t;
     t.x = x;
@@ -170,7 +198,7 @@ void WaveletEncoder::run_search(std::uint64_t metadata_bytes, const SubbandSink&
     ++report.trials;
     t.psnr = predicted_psnr(errors, pixels_.width, pixels_.height, nlev_, pixels_.model);
     t.bytes = header_file_bytes(nlev_) + metadata_bytes + parts_bytes(parts, num_bands);
-    t.g = by_rate ? std::log(static_cast<double>(t.bytes) / budget) : t.psnr - options_.target_psnr;
+    t.g = by_rate ? std::log(static_cast<double>(t.bytes) / budget) : t.psnr - goal;
     const bool meets = by_rate ? t.g <= 0.0 : t.g >= 0.0;
     // The best is the finest step that meets a rate, the coarsest that meets a PSNR.
     const bool better = !have_best || (by_rate ? t.x < best.x : t.x > best.x);
@@ -185,34 +213,67 @@ void WaveletEncoder::run_search(std::uint64_t metadata_bytes, const SubbandSink&
   const double x_max = std::log(kLargestStep);
   const double widen = std::log(4.0);
 
-  // Bracket the root from the asked step outwards: a has g > 0, b has g <= 0.
-  Trial a = evaluate(std::clamp(std::log(static_cast<double>(options_.base_step)), x_min, x_max));
-  Trial b = a;
-  if (a.g > 0.0) {
-    while (b.g > 0.0 && b.x < x_max) b = evaluate(std::min(b.x + widen, x_max));
-  } else {
-    while (a.g <= 0.0 && a.x > x_min) a = evaluate(std::max(a.x - widen, x_min));
-  }
-  if (a.g > 0.0 && b.g <= 0.0) {
-    // Illinois false position on the log of the step.
-    int kept_side = 0;
-    while (b.x - a.x > std::log(kStepPrecision) && report.trials < kMaxTrials) {
-      if (have_best && (by_rate ? -best.g < kRateTolerance : best.g < kPsnrTolerance)) break;
-      double x = (a.x * b.g - b.x * a.g) / (b.g - a.g);
-      const double margin = 0.02 * (b.x - a.x);
-      x = std::clamp(x, a.x + margin, b.x - margin);
-      const double ga = a.g, gb = b.g;
-      const Trial t = evaluate(x);
-      if (t.g > 0.0) {
-        a = t;
-        if (kept_side == 1) b.g = gb / 2;
-        kept_side = 1;
-      } else {
-        b = t;
-        if (kept_side == -1) a.g = ga / 2;
-        kept_side = -1;
+  auto search = [&](double from) {
+    // Bracket the root from the asked step outwards: a has g > 0, b has g <= 0.
+    Trial a = evaluate(from);
+    Trial b = a;
+    if (a.g > 0.0) {
+      while (b.g > 0.0 && b.x < x_max) b = evaluate(std::min(b.x + widen, x_max));
+    } else {
+      while (a.g <= 0.0 && a.x > x_min) a = evaluate(std::max(a.x - widen, x_min));
+    }
+    if (a.g > 0.0 && b.g <= 0.0) {
+      // Illinois false position on the log of the step.
+      int kept_side = 0;
+      while (b.x - a.x > std::log(kStepPrecision) && report.trials < kMaxTrials) {
+        if (have_best && (by_rate ? -best.g < kRateTolerance : best.g < kPsnrTolerance)) break;
+        double x = (a.x * b.g - b.x * a.g) / (b.g - a.g);
+        const double margin = 0.02 * (b.x - a.x);
+        x = std::clamp(x, a.x + margin, b.x - margin);
+        const double ga = a.g, gb = b.g;
+        const Trial t = evaluate(x);
+        if (t.g > 0.0) {
+          a = t;
+          if (kept_side == 1) b.g = gb / 2;
+          kept_side = 1;
+        } else {
+          b = t;
+          if (kept_side == -1) a.g = ga / 2;
+          kept_side = -1;
+        }
       }
     }
+  };
+  search(std::clamp(std::log(static_cast<double>(options_.base_step)), x_min, x_max));
+  if (!by_rate && have_best) {
+    // The prediction sums the coefficients' errors as if they were independent;
+    // a dead zone's errors are not. The picture is therefore reconstructed at
+    // the step found and its PSNR measured; while that falls short, the search
+    // runs again for a prediction higher by the shortfall. The report gives the
+    // measured PSNR.
+    report.psnr_measured = true;
+    Trial last = best;
+    std::vector<SubbandPart> last_parts;
+    for (int round = 0; round < kMeasuredRounds; ++round) {
+      best.psnr = measure_psnr(planes, static_cast<float>(std::exp(best.x)));
+      ++report.trials;
+      if (best.psnr >= options_.target_psnr) break;
+      // Kept in case no later round reaches the target either: the finest one.
+      if (round == 0 || best.x < last.x) {
+        last = best;
+        last_parts = std::move(best_parts);
+      }
+      goal += options_.target_psnr - best.psnr + kPsnrTolerance / 2;
+      have_best = false;
+      if (round + 1 < kMeasuredRounds) search(last.x);
+      if (!have_best) {
+        best = last;
+        best_parts = std::move(last_parts);
+        have_best = true;
+        break;
+      }
+    }
+    if (best.psnr < options_.target_psnr) report.target_met = false;
   }
   if (!have_best) {
     // Nothing meets the target: the end of the range that comes closest.

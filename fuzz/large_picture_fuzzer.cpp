@@ -28,6 +28,8 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/file_specification.h"
 #include "decoder/image/color_space.h"
+#include "decoder/image/streaming_image_buffer.h"
+#include "decoder/image/strip_sink.h"
 #include "decoder/mrsid/mrsid_file.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "decoder/wavelet/leaf_decoder.h"
@@ -35,8 +37,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/plugin_host.h"
 #include "platform/win32_memory.h"
-#include "tools/sidtool/streaming_image_buffer.h"
-#include "tools/sidtool/strip_file_writer.h"
 
 // The allocator's hooks, present when a sanitizer is linked (the fuzz build,
 // and the replay under AddressSanitizer); without them no bound is checked.
@@ -94,11 +94,9 @@ void within(std::int64_t bound, Work&& work) {
 }
 
 // Discards the rows of a streamed decode.
-class DiscardingWriter : public Orvex::Sidtool::StripFileWriter {
+class DiscardingWriter : public Orvex::StripSink {
  public:
-  bool blue_first() const override { return true; }
   void write_rows(std::int32_t, const std::uint8_t*, std::int32_t, std::int32_t) override {}
-  void finish() override {}
 };
 
 Orvex::ImageBufferInfo output_layout(bool grey) {
@@ -149,7 +147,7 @@ void decode_streamed(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, std:
   const Orvex::ImageBufferInfo layout = output_layout(grey);
   const std::int32_t rows = std::clamp(size.height, 1, kStripRows);
   const std::int64_t row_bytes =
-      Orvex::Sidtool::StreamingImageBuffer::aligned_row_bytes(layout, size.width);
+      Orvex::StreamingImageBuffer::aligned_row_bytes(layout, size.width);
   if (row_bytes * size.height > kMaxOutputBytes) {
     orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kSkippedByCap;
     return;
@@ -158,7 +156,7 @@ void decode_streamed(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, std:
   within(strip + kWorkingSet + strip_planes(size.width, size.height, image->num_bands(), coded),
          [&] {
            DiscardingWriter writer;
-           Orvex::Sidtool::StreamingImageBuffer buffer(layout, size.width, rows, writer, true);
+           Orvex::StreamingImageBuffer buffer(layout, size.width, rows, writer, true);
            buffer.set_background(image->default_pixel());
            navigator.decode(buffer);
          });

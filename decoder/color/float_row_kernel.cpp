@@ -307,6 +307,111 @@ void avx2_grey(const FloatConversion& c) { avx2_dispatch<Avx2GreyRows>(c, kGener
 
 const FloatRowKernels kAvx2Kernels{"avx2", &avx2_yiq_to_rgb, &avx2_yiqk_to_rgb, &avx2_grey};
 
+// AVX-512 YIQ to RGB, sixteen pixels per step, the same operations as the AVX2 kernel. The
+// bytes of the three colours gather into pixels with one byte permute (VBMI); masked loads
+// and stores take the last pixels of a row, so nothing is written past them.
+#define ORVEX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+struct Avx512Mapping {
+  __m512 src_min, scale, base, highest;
+  __m128i lowest_bytes, highest_bytes;
+};
+
+ORVEX_AVX512 inline Avx512Mapping avx512_mapping(const FloatMapping& m) {
+  return {_mm512_set1_ps(m.src_min),
+          _mm512_set1_ps(m.scale),
+          _mm512_set1_ps(m.base),
+          _mm512_set1_ps(m.highest),
+          _mm_set1_epi8(static_cast<char>(static_cast<std::int32_t>(m.lowest))),
+          _mm_set1_epi8(static_cast<char>(static_cast<std::int32_t>(m.highest)))};
+}
+
+// avx2_truncated and the packs: integers below 0 (NaN, -inf and what lies below the lowest
+// value among them) become 0 and those above 255 become 255, as the saturating packs give.
+template <bool kShift, bool kClamp>
+ORVEX_AVX512 inline __m128i avx512_bytes(__m512 v, const Avx512Mapping& m) {
+  if constexpr (kShift) v = _mm512_sub_ps(v, m.src_min);
+  // The zero-masked forms with every lane set: GCC 12's plain ones start from an undefined
+  // vector that -Wmaybe-uninitialized takes for an uninitialised one.
+  constexpr __mmask16 kAll = 0xFFFF;
+  const __m512 d = _mm512_add_ps(_mm512_mul_ps(v, m.scale), m.base);
+  const __m512i t = _mm512_maskz_cvttps_epi32(kAll, _mm512_maskz_min_ps(kAll, m.highest, d));
+  __m128i bytes =
+      _mm512_maskz_cvtusepi32_epi8(kAll, _mm512_maskz_max_epi32(kAll, t, _mm512_setzero_si512()));
+  if constexpr (kClamp) bytes = _mm_min_epu8(_mm_max_epu8(bytes, m.lowest_bytes), m.highest_bytes);
+  return bytes;
+}
+
+// Byte k of sixteen pixels from R (bytes 0-15), G (16-31) and B (32-47).
+ORVEX_AVX512 inline __m512i avx512_pixel_order(bool reversed) {
+  alignas(64) std::int8_t order[64] = {};
+  for (int p = 0; p < 16; ++p)
+    for (int c = 0; c < 3; ++c)
+      order[3 * p + c] = static_cast<std::int8_t>(16 * (reversed ? 2 - c : c) + p);
+  return _mm512_load_si512(order);
+}
+
+// Y + i * I + q * Q, as avx2_yiq_row adds them.
+ORVEX_AVX512 inline __m512 avx512_yiq_row(__m512 y, __m512 i, __m512 q, YiqRow row) {
+  return _mm512_add_ps(_mm512_add_ps(y, _mm512_mul_ps(_mm512_set1_ps(row.i), i)),
+                       _mm512_mul_ps(_mm512_set1_ps(row.q), q));
+}
+
+// Sixteen pixels (the lanes of the mask; the others read as 0) as 48 bytes of pixels.
+template <bool kShift, bool kClamp>
+ORVEX_AVX512 inline __m512i avx512_yiq_step(const float* py, const float* pi, const float* pq,
+                                            __mmask16 lanes, const Avx512Mapping& m,
+                                            __m512i order) {
+  const __m512 y = _mm512_maskz_loadu_ps(lanes, py);
+  const __m512 i = _mm512_maskz_loadu_ps(lanes, pi);
+  const __m512 q = _mm512_maskz_loadu_ps(lanes, pq);
+  __m512i rgb =
+      _mm512_zextsi128_si512(avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToRed), m));
+  rgb = _mm512_inserti32x4(
+      rgb, avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToGreen), m), 1);
+  rgb = _mm512_inserti32x4(rgb,
+                           avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToBlue), m), 2);
+  return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, rgb);
+}
+
+template <bool kShift, bool kClamp>
+ORVEX_AVX512 void avx512_yiq_rows(const FloatConversion& c) {
+  const Avx512Mapping m = avx512_mapping(c.mapping);
+  const __m512i order = avx512_pixel_order(c.reversed);
+  const std::int32_t width = c.width;
+  const std::int32_t height = c.height;
+  for (std::int32_t row = 0; row < height; ++row) {
+    const float* py = source_row(c, 0, row);
+    const float* pi = source_row(c, 1, row);
+    const float* pq = source_row(c, 2, row);
+    std::uint8_t* out = c.destination.row(row);
+    std::int32_t x = 0;
+    constexpr __mmask64 kPixelBytes = (__mmask64{1} << 48) - 1;
+    for (; x + 16 <= width; x += 16)
+      _mm512_mask_storeu_epi8(
+          out + 3 * x, kPixelBytes,
+          avx512_yiq_step<kShift, kClamp>(py + x, pi + x, pq + x, 0xFFFF, m, order));
+    const std::int32_t rest = width - x;  // 0 to 15
+    if (rest == 0) continue;
+    const auto lanes = static_cast<__mmask16>((1u << rest) - 1);
+    const __mmask64 bytes = (__mmask64{1} << (3 * rest)) - 1;
+    _mm512_mask_storeu_epi8(
+        out + 3 * x, bytes,
+        avx512_yiq_step<kShift, kClamp>(py + x, pi + x, pq + x, lanes, m, order));
+  }
+}
+
+template <bool kShift, bool kClamp>
+struct Avx512YiqRows {
+  static void run(const FloatConversion& c) { avx512_yiq_rows<kShift, kClamp>(c); }
+};
+
+void avx512_yiq_to_rgb(const FloatConversion& c) {
+  avx2_dispatch<Avx512YiqRows>(c, kGenericKernels.yiq_to_rgb);
+}
+
+const FloatRowKernels kAvx512Kernels{"avx512", &avx512_yiq_to_rgb, &avx2_yiqk_to_rgb, &avx2_grey};
+
 #endif  // ORVEX_X86_KERNELS
 
 }  // namespace
@@ -315,6 +420,8 @@ std::vector<const FloatRowKernels*> runnable_float_row_kernels() {
   std::vector<const FloatRowKernels*> kernels{&kGenericKernels};
 #if ORVEX_X86_KERNELS
   if (cpu_runs_avx2()) kernels.push_back(&kAvx2Kernels);
+  // YIQK and grey rows stay with the AVX2 kernels.
+  if (cpu_runs_avx2() && cpu_runs_avx512_bytes()) kernels.push_back(&kAvx512Kernels);
 #endif
   return kernels;
 }

@@ -31,6 +31,12 @@ class DBInfo {
   // rectangle in the subband's coefficient grid).
   virtual CountedPointer<BigBlkIter> make_iterator(std::int32_t subband_index,
                                                    const _rectangle& region) = 0;
+  // A database for another thread while this one is open (locked): it shares
+  // the header, the records, the indexes and the open file, and has its own
+  // work block, reads and lock, so that decoders on several threads read one
+  // file at once. It gives the same blocks as this one and stays usable after
+  // this one closes. Throws IOException when this one is not open.
+  virtual std::unique_ptr<DBInfo> make_worker() const = 0;
 
   std::int32_t width() const { return width_; }
   std::int32_t height() const { return height_; }

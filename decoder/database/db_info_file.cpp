@@ -7,10 +7,6 @@
 #include <limits>
 #include <string>
 
-#if !defined(_WIN32)
-#include <sys/types.h>  // off_t for fseeko
-#endif
-
 #include "decoder/database/big_blk_iter_file.h"
 #include "decoder/foundation/byte_order.h"
 #include "decoder/foundation/data_format_exception.h"
@@ -51,15 +47,6 @@ void expect_marker(std::istream& in, int second) {
   if (first != 0xFF || next != second) throw Exception(kMarkerStatus);
 }
 
-bool seek_file(std::FILE* file, std::uint64_t offset) {
-#if defined(_WIN32)
-  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
 }  // namespace
 
 DBInfoFile::DBInfoFile(const FileSpecification& file_spec, bool keep_blocks)
@@ -76,32 +63,43 @@ DBInfoFile::DBInfoFile(const FileSpecification& file_spec, bool keep_blocks)
 
 DBInfoFile::~DBInfoFile() { close(); }
 
+DBInfoFile::DBInfoFile(const DBInfoFile& source)
+    : file_spec_(source.file_spec_), borrowed_file_(source.file_), keep_blocks_(false) {
+  if (!borrowed_file_) throw IOException(file_spec_, IOException::KIND_READ);
+  width_ = source.width_;
+  height_ = source.height_;
+  nlev_ = source.nlev_;
+  num_bands_ = source.num_bands_;
+  version_ = source.version_;
+  file_size_ = source.file_size_;
+  for (std::int32_t i = 0; i < num_subbands(); ++i) {
+    const SubbandInfoFile& info = source.subband_info_file(i);
+    subband_infos_.push_back(
+        std::make_unique<SubbandInfoFile>(info.dither_offset_x(), info.dither_offset_y(),
+                                          info.num_blocks(), info.subband_record_offset()));
+  }
+  make_work_block();
+}
+
+std::unique_ptr<DBInfo> DBInfoFile::make_worker() const {
+  return std::unique_ptr<DBInfo>(new DBInfoFile(*this));
+}
+
 void DBInfoFile::open() {
   if (is_open()) return;
-  std::unique_ptr<std::FILE, FileCloser> file(open_file(file_spec_, "rb"));
-  if (!file) throw IOException(file_spec_, IOException::KIND_READ);
-  // Code blocks are read with one seek and one read each, into our own buffer.
-  // Should the handle stay buffered, it reads the same bytes all the same.
-  static_cast<void>(std::setvbuf(file.get(), nullptr, _IONBF, 0));
-  // Every seek refills the stream's buffer, and a load seeks to each small record in turn: a
-  // buffer of about one band record's size saves copying the file's default 8 KiB each time.
-  auto in = std::make_unique<std::ifstream>();
-  in->rdbuf()->pubsetbuf(stream_buffer_.data(),
-                         static_cast<std::streamsize>(stream_buffer_.size()));
-  in->open(file_spec_.path(), std::ios::binary | std::ios::in);
-  if (!in->is_open()) throw IOException(file_spec_, IOException::KIND_READ);
-  in->seekg(0, std::ios::end);
-  const std::streamoff end = in->tellg();
-  in->seekg(0);
-  if (!in->good() || end < 0) throw IOException(file_spec_, IOException::KIND_READ);
-  file_size_ = static_cast<std::uint64_t>(end);
+  std::shared_ptr<const RandomAccessFile> file =
+      borrowed_file_ ? borrowed_file_ : std::make_shared<const RandomAccessFile>(file_spec_);
+  auto buffer = std::make_unique<RandomAccessStreamBuffer>(*file);
+  auto in = std::make_unique<std::istream>(buffer.get());
+  file_size_ = file->size();
+  stream_buffer_ = std::move(buffer);
   stream_ = std::move(in);
   file_ = std::move(file);
 }
 
 void DBInfoFile::close() {
-  if (stream_) stream_->close();
   stream_.reset();
+  stream_buffer_.reset();
   file_.reset();
 }
 
@@ -419,15 +417,7 @@ std::uint64_t DBInfoFile::next_data_after_entry(std::int32_t subband_index,
 std::span<const std::uint8_t> DBInfoFile::read_bytes(std::uint64_t offset, std::uint64_t size) {
   if (!file_) throw IOException(file_spec_, IOException::KIND_READ);
   ++read_count_;
-  // The buffer is never sized beyond what the file holds.
-  if (offset > file_size_ || size > file_size_ - offset ||
-      size > std::numeric_limits<std::size_t>::max())
-    throw IOException(IOException::KIND_READ);
-  const auto n = static_cast<std::size_t>(size);
-  if (read_buffer_.size() < n) read_buffer_.resize(n);
-  if (!seek_file(file_.get(), offset) || std::fread(read_buffer_.data(), 1, n, file_.get()) != n)
-    throw IOException(IOException::KIND_READ);
-  return {read_buffer_.data(), n};
+  return file_->read(offset, size, read_buffer_);
 }
 
 }  // namespace Orvex

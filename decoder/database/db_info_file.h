@@ -3,10 +3,8 @@
 // while a decode holds it open.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <istream>
 #include <memory>
 #include <span>
 #include <vector>
@@ -15,6 +13,8 @@
 #include "decoder/database/db_info.h"
 #include "decoder/database/subband_info_file.h"
 #include "decoder/foundation/file_specification.h"
+#include "decoder/foundation/random_access_file.h"
+#include "decoder/foundation/random_access_stream_buffer.h"
 
 namespace Orvex {
 
@@ -40,6 +40,8 @@ class DBInfoFile : public DBInfo {
   void unlock() override;
   CountedPointer<BigBlkIter> make_iterator(std::int32_t subband_index,
                                            const _rectangle& region) override;
+  // A database over this one's open file for another thread (see DBInfo).
+  std::unique_ptr<DBInfo> make_worker() const override;
 
   // Block k of subband s: loaded into the work block, or (keeping blocks) the
   // kept block, loaded on first request. Valid until the next load when
@@ -49,8 +51,9 @@ class DBInfoFile : public DBInfo {
   void load_big_block(std::int32_t subband_index, std::int32_t block_index);
 
   std::uint64_t entry_offset(std::int32_t subband_index, std::int32_t block_index) const;
-  // size bytes at offset, read through the unbuffered handle; valid until the
-  // next call. Throws IOException(KIND_READ) when the file holds fewer.
+  // size bytes at offset, inside the file's mapping or read with one
+  // positioned read; valid until the next call. Throws IOException(KIND_READ) when the file holds
+  // fewer.
   std::span<const std::uint8_t> read_bytes(std::uint64_t offset, std::uint64_t size);
   // The number of read_bytes calls so far: a pointer into the bytes of read
   // number n is valid while this is still n.
@@ -67,18 +70,17 @@ class DBInfoFile : public DBInfo {
   const SubbandInfoFile& subband_info_file(std::int32_t i) const;
 
  protected:
-  // The open buffered stream; IOException(KIND_READ) when the file is closed.
+  // A worker of source: the same header, records and open file, a work block
+  // and reads of its own, and no kept blocks (those belong to the source).
+  explicit DBInfoFile(const DBInfoFile& source);
+
+  // The open record stream; IOException(KIND_READ) when the file is closed.
   std::istream& stream();
   // Reads the rectangle of block entry k of subband s and checks that it lies
   // inside the subband.
   _rectangle read_block_rectangle(std::int32_t subband_index, std::int32_t block_index);
 
  private:
-  struct FileCloser {
-    // The handle only ever reads, so its close has nothing to report.
-    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
-  };
-
   void read_header();
   void check_header() const;
   std::unique_ptr<SubbandInfoFile> read_subband_info(std::int32_t i);
@@ -91,12 +93,14 @@ class DBInfoFile : public DBInfo {
   void seek(std::uint64_t offset);
   std::uint64_t block_entry_bytes() const;
 
-  // The buffered stream's buffer, which outlives the stream.
-  std::array<char, 1024> stream_buffer_{};
-  std::unique_ptr<std::ifstream> stream_;
-  std::vector<std::uint8_t> read_buffer_;
   FileSpecification file_spec_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  // Shared by the workers made while it is open; a worker opens no file of its own.
+  std::shared_ptr<const RandomAccessFile> file_;
+  std::shared_ptr<const RandomAccessFile> borrowed_file_;
+  // The stream buffer outlives the stream that reads through it.
+  std::unique_ptr<RandomAccessStreamBuffer> stream_buffer_;
+  std::unique_ptr<std::istream> stream_;
+  std::vector<std::uint8_t> read_buffer_;
   bool keep_blocks_;
   std::uint64_t file_size_ = 0;
   std::vector<std::uint32_t> band_offsets_;

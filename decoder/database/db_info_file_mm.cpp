@@ -9,9 +9,18 @@ namespace Orvex {
 DBInfoFileMM::DBInfoFileMM(const FileSpecification& file_spec, bool keep_blocks)
     : DBInfoFile(file_spec, keep_blocks) {
   open();
-  grids_.reserve(static_cast<std::size_t>(num_subbands()));
-  for (std::int32_t s = 0; s < num_subbands(); ++s) grids_.push_back(build_grid(s));
+  auto grids = std::make_shared<std::vector<BlockGrid>>();
+  grids->reserve(static_cast<std::size_t>(num_subbands()));
+  for (std::int32_t s = 0; s < num_subbands(); ++s) grids->push_back(build_grid(s));
+  grids_ = std::move(grids);
   close();
+}
+
+DBInfoFileMM::DBInfoFileMM(const DBInfoFileMM& source)
+    : DBInfoFile(source), grids_(source.grids_) {}
+
+std::unique_ptr<DBInfo> DBInfoFileMM::make_worker() const {
+  return std::unique_ptr<DBInfo>(new DBInfoFileMM(*this));
 }
 
 DBInfoFileMM::~DBInfoFileMM() = default;
@@ -32,7 +41,7 @@ BlockGrid DBInfoFileMM::build_grid(std::int32_t subband_index) {
 
 const BlockGrid& DBInfoFileMM::block_grid(std::int32_t subband_index) const {
   check_subband_index(subband_index);
-  return grids_[static_cast<std::size_t>(subband_index)];
+  return (*grids_)[static_cast<std::size_t>(subband_index)];
 }
 
 CountedPointer<BigBlkIter> DBInfoFileMM::make_iterator(std::int32_t subband_index,

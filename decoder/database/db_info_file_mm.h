@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "decoder/database/block_grid.h"
@@ -19,13 +20,16 @@ class DBInfoFileMM : public DBInfoFile {
 
   CountedPointer<BigBlkIter> make_iterator(std::int32_t subband_index,
                                            const _rectangle& region) override;
+  std::unique_ptr<DBInfo> make_worker() const override;
 
   const BlockGrid& block_grid(std::int32_t subband_index) const;
 
  private:
+  // A worker of source, sharing its grids.
+  explicit DBInfoFileMM(const DBInfoFileMM& source);
   BlockGrid build_grid(std::int32_t subband_index);
 
-  std::vector<BlockGrid> grids_;
+  std::shared_ptr<const std::vector<BlockGrid>> grids_;
 };
 
 }  // namespace Orvex

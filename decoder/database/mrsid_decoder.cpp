@@ -17,6 +17,7 @@
 #include "decoder/mrsid/metadata_reader.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "decoder/wavelet/leaf_decoder.h"
+#include "decoder/wavelet/plane_memory.h"
 #include "decoder/wavelet/subband.h"
 #include "decoder/wavelet/subband_synthesis.h"
 
@@ -83,6 +84,7 @@ void MrSIDDecoder::begin() { image().block_database().lock(); }
 
 void MrSIDDecoder::end() {
   drop_trees();
+  Orvex::PlaneMemory::release_kept();
   code_block_states_.clear();
   image().block_database().unlock();
   report_progress(1.0f);

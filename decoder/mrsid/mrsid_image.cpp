@@ -114,6 +114,18 @@ void fill_lut(Clut& lut, const MetadataElement& table) {
 
 MrSIDImage::MrSIDImage() = default;
 
+MrSIDImage::MrSIDImage(SamePropertiesAs same)
+    : georeferenced_(same.source.georeferenced_),
+      x_res_(same.source.x_res_),
+      y_res_(same.source.y_res_),
+      x_ul_(same.source.x_ul_),
+      y_ul_(same.source.y_ul_),
+      x_rot_(same.source.x_rot_),
+      y_rot_(same.source.y_rot_),
+      dither_(same.source.dither_),
+      input_lut_(same.source.input_lut_),
+      default_pixel_(same.source.default_pixel_) {}
+
 MrSIDImage::~MrSIDImage() = default;
 
 std::int32_t MrSIDImage::width() const { return block_database().width(); }

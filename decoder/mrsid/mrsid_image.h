@@ -68,6 +68,11 @@ class MrSIDImage {
 
  protected:
   MrSIDImage();
+  // An image with the properties that source derived (a view of the same file).
+  struct SamePropertiesAs {
+    const MrSIDImage& source;
+  };
+  explicit MrSIDImage(SamePropertiesAs same);
   // Reads the properties from the metadata and the world file; a concrete
   // image calls it once its block database and metadata exist.
   void derive_properties();

@@ -2,6 +2,7 @@
 // the whole wavelet reconstruction happens.
 #include "decoder/wavelet/array2d.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <new>
@@ -9,6 +10,7 @@
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/wavelet/plane_memory.h"
 
 namespace {
 
@@ -140,17 +142,19 @@ void Array2D<T>::allocate_planes_zeroed(bool zeroed) {
   if (height != 0 && width > limit / height) throw Exception(failure);
   const std::size_t samples = width * height;
 
-  // All new planes are had before any old one is let go.
+  // All new planes are had before any old one is let go. They come from PlaneMemory, which
+  // keeps the large ones that decodes give back for the next strip.
   T** planes = new (std::nothrow) T*[static_cast<std::size_t>(nbands_)]();
   std::int32_t* owned = new (std::nothrow) std::int32_t[static_cast<std::size_t>(nbands_)]();
   bool complete = planes && owned;
   for (std::int32_t b = 0; complete && b < nbands_; ++b) {
-    planes[b] = zeroed ? new (std::nothrow) T[samples]() : new (std::nothrow) T[samples];
-    owned[b] = 1;
+    planes[b] = static_cast<T*>(Orvex::PlaneMemory::take(samples * sizeof(T)));
+    owned[b] = kOwnedPlaneMemory;
     complete = planes[b] != nullptr;
+    if (complete && zeroed) std::fill_n(planes[b], samples, T{});
   }
   if (!complete) {
-    for (std::int32_t b = 0; planes && b < nbands_; ++b) delete[] planes[b];
+    for (std::int32_t b = 0; planes && b < nbands_; ++b) Orvex::PlaneMemory::give_back(planes[b]);
     delete[] planes;
     delete[] owned;
     throw Exception(failure);
@@ -186,7 +190,7 @@ void Array2D<T>::set_band(Array2D& one_band, std::int32_t b) {
   if (!bands_) create_tables();
   T* plane = one_band.bands_ ? one_band.bands_[0] : nullptr;
   const std::int32_t owned = one_band.bands_ ? one_band.owned_[0] : 0;
-  if (owned_[b] && bands_[b] != plane) delete[] bands_[b];
+  if (bands_[b] != plane) release(bands_[b], owned_[b]);
   bands_[b] = plane;
   owned_[b] = owned;
   if (one_band.bands_) {
@@ -218,13 +222,20 @@ void Array2D<T>::insert(Array2D& dest, std::int32_t x, std::int32_t y) {
 template <typename T>
 void Array2D<T>::free_planes() {
   if (bands_) {
-    for (std::int32_t b = 0; b < nbands_; ++b)
-      if (owned_[b]) delete[] bands_[b];
+    for (std::int32_t b = 0; b < nbands_; ++b) release(bands_[b], owned_[b]);
   }
   delete[] bands_;
   delete[] owned_;
   bands_ = nullptr;
   owned_ = nullptr;
+}
+
+template <typename T>
+void Array2D<T>::release(T* plane, std::int32_t owned) {
+  if (owned == kOwnedPlaneMemory)
+    Orvex::PlaneMemory::give_back(plane);
+  else if (owned)
+    delete[] plane;
 }
 
 template <typename T>

@@ -87,6 +87,10 @@ class Array2D {
   std::int32_t height_ = 0;
 
  private:
+  // owned_ of a plane that allocate_planes had from Orvex::PlaneMemory (other owned planes: 1).
+  static constexpr std::int32_t kOwnedPlaneMemory = 2;
+  // Gives an owned plane back the way it was had.
+  static void release(T* plane, std::int32_t owned);
   void create_tables();
   void allocate_planes_zeroed(bool zeroed);
   bool has_sample(std::int32_t b) const { return bands_ && bands_[b]; }

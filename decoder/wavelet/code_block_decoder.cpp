@@ -3,7 +3,9 @@
 #include "decoder/wavelet/code_block_decoder.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -157,11 +159,12 @@ class TableReader {
   }
 
   // Decodes symbols whose table entry gives them directly for as long as counter stays below
-  // end and the accumulator can serve them, storing each first value at out[counter] when
-  // kStore; returns the new counter. The accumulator stays in locals; anything else (extra
-  // bits, long codes, a marker or the end of the bytes near) is left to next().
-  template <bool kStore>
-  [[gnu::always_inline]] std::int64_t run(std::int32_t* out, std::int64_t counter, std::int64_t end,
+  // end and the accumulator can serve them, storing each entry's stored value (an index or a
+  // coefficient, as T is) at out[counter] when kStore; returns the new counter. The accumulator
+  // stays in locals; anything else (extra bits, long codes, a marker or the end of the bytes near)
+  // is left to next().
+  template <bool kStore, class T>
+  [[gnu::always_inline]] std::int64_t run(T* out, std::int64_t counter, std::int64_t end,
                                           std::int64_t& run_start) {
     if (!fast_) return counter;
     std::uint64_t acc = acc_;
@@ -177,7 +180,7 @@ class TableReader {
       if (!e.direct) break;
       acc <<= e.length;
       nbits -= e.length;
-      if constexpr (kStore) out[counter] = e.value;
+      if constexpr (kStore) out[counter] = std::bit_cast<T>(e.payload);
       last_zeros = counter + (e.value != 0);
       counter += e.advance;
     }
@@ -187,21 +190,29 @@ class TableReader {
     return counter;
   }
 
+  // The byte being consumed is the bytes_left-th last of those taken in: the one enter_fast
+  // began with, or one that refill fetched from [start_.offset, fetch_pos_). That stretch is
+  // ordinary bytes and FF 00 pairs only, so it parses back from its end without doubt: a 00
+  // after an FF inside it is the pair's stuffed byte.
   BitPosition position() const {
     if (!fast_) return plain_.position();
     const int bytes_left = (nbits_ + 7) / 8;
-    const Fetched& f = ring_[(fetched_ - static_cast<unsigned>(bytes_left)) % kRing];
-    return BitPosition{f.next_offset, f.value, 8 * bytes_left - nbits_};
+    const int bit = 8 * bytes_left - nbits_;
+    if (static_cast<unsigned>(bytes_left) >= fetched_)
+      return BitPosition{start_.offset, start_.current, bit};
+    auto pair_ends_at = [&](std::int64_t q) {
+      return q - 2 >= start_.offset && bytes_[static_cast<std::size_t>(q - 1)] == 0x00 &&
+             bytes_[static_cast<std::size_t>(q - 2)] == 0xFF;
+    };
+    std::int64_t next = fetch_pos_;  // where the loads go on after the byte sought
+    for (int k = 1; k < bytes_left; ++k) next -= pair_ends_at(next) ? 2 : 1;
+    const std::uint32_t value =
+        pair_ends_at(next) ? 0xFF : bytes_[static_cast<std::size_t>(next - 1)];
+    return BitPosition{next, value, bit};
   }
 
  private:
   static constexpr int kBitsNeeded = 2 * HuffmanTable::kMaxCodeLength + 1;
-  static constexpr unsigned kRing = 16;  // more than the bytes the accumulator can hold
-
-  struct Fetched {
-    std::uint32_t value;
-    std::int64_t next_offset;  // where the plain reader loads next once this byte is current
-  };
 
   // Near a marker or the end of the buffer: one symbol by the plain walk, then back to the
   // accumulator if it can be filled again.
@@ -218,8 +229,8 @@ class TableReader {
   void enter_fast(BitPosition at) {
     acc_ = static_cast<std::uint64_t>(at.current & 0xFF) << (56 + at.bit);
     nbits_ = 8 - at.bit;
-    fetched_ = 0;
-    ring_[fetched_++ % kRing] = Fetched{at.current, at.offset};
+    start_ = at;
+    fetched_ = 1;
     fetch_pos_ = at.offset;
     blocked_ = false;
     refill();
@@ -232,6 +243,22 @@ class TableReader {
   [[gnu::always_inline]] void refill(std::uint64_t& acc, int& nbits) {
     const std::int64_t size = static_cast<std::int64_t>(bytes_.size());
     while (nbits <= 56 && !blocked_) {
+      // Eight bytes at once while none of them is an FF: as many whole bytes as fit.
+      if (fetch_pos_ + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes_.data() + fetch_pos_, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        const std::uint64_t inverse = ~word;  // an FF byte is a zero byte of it
+        if (((inverse - 0x0101010101010101ull) & ~inverse & 0x8080808080808080ull) == 0) {
+          const int n = (64 - nbits) / 8;
+          const std::uint64_t whole = n == 8 ? word : word & ~(~std::uint64_t{0} >> (8 * n));
+          acc |= whole >> nbits;
+          nbits += 8 * n;
+          fetch_pos_ += n;
+          fetched_ += static_cast<unsigned>(n);
+          break;
+        }
+      }
       if (fetch_pos_ >= size) {
         blocked_ = true;
         break;
@@ -247,7 +274,7 @@ class TableReader {
       }
       acc |= static_cast<std::uint64_t>(b) << (56 - nbits);
       nbits += 8;
-      ring_[fetched_++ % kRing] = Fetched{b, next};
+      ++fetched_;
       fetch_pos_ = next;
     }
   }
@@ -269,7 +296,7 @@ class TableReader {
     consume(e.length);
     if (e.direct) [[likely]]
       return Symbol{e.advance, e.value};
-    int slot = e.slot;
+    int slot = e.slot();
     while (slot < HuffmanTable::kLeafBase) slot = table_.child(slot, take(1));
     if (slot > 2 * HuffmanTable::kLeafBase) fail(kDecompressionError);
     return interpret(slot - HuffmanTable::kLeafBase, [this](int n) { return take(n); });
@@ -283,8 +310,8 @@ class TableReader {
   int nbits_ = 0;
   std::int64_t fetch_pos_ = 0;
   bool blocked_ = false;
-  unsigned fetched_ = 0;
-  Fetched ring_[kRing] = {};
+  unsigned fetched_ = 0;  // bytes taken in since enter_fast, the first included
+  BitPosition start_{};   // where enter_fast began
 };
 
 // The window inside its block, in raster positions of the block.
@@ -296,7 +323,7 @@ struct WindowGeometry {
 };
 
 WindowGeometry check_geometry(const _rectangle& block, const _rectangle& window,
-                              std::span<std::int32_t> out, std::size_t byte_count) {
+                              std::size_t byte_count) {
   // Each side is bounded first, so that the product of two 32-bit extents cannot overflow.
   if (block.width() <= 0 || block.height() <= 0 || block.width() > kMaxBlockSamples ||
       block.height() > kMaxBlockSamples || block.width() * block.height() > kMaxBlockSamples)
@@ -308,8 +335,6 @@ WindowGeometry check_geometry(const _rectangle& block, const _rectangle& window,
   WindowGeometry g{block.width(),
                    (std::int64_t{window.y0} - block.y0) * block.width() + (window.x0 - block.x0),
                    window.width(), window.height()};
-  if (static_cast<std::uint64_t>(g.width * g.height) != out.size())
-    throw InvalidArgumentException("Code-block window and its output differ in size.");
   return g;
 }
 
@@ -334,13 +359,37 @@ std::optional<BitPosition> start_of_stream(std::span<const std::uint8_t> bytes) 
   return at;
 }
 
-template <class Reader>
+// Where a window's samples go: indices row after row, or coefficients into rows of a plane.
+struct IndexOutput {
+  using Sample = std::int32_t;
+  std::span<std::int32_t> samples;
+  std::int64_t width;
+  void check(const WindowGeometry& g) const {
+    if (static_cast<std::uint64_t>(g.width * g.height) != samples.size())
+      throw InvalidArgumentException("Code-block window and its output differ in size.");
+  }
+  std::int32_t* row(std::int64_t r) const { return samples.data() + r * width; }
+  static std::int32_t sample(std::int32_t q) { return q; }
+};
+
+struct CoefficientOutput {
+  using Sample = float;
+  float* first;
+  std::ptrdiff_t stride;
+  const ReconstructionTable& coefficient;
+  static void check(const WindowGeometry&) {}
+  float* row(std::int64_t r) const { return first + r * stride; }
+  float sample(std::int32_t q) const { return coefficient(q); }
+};
+
+template <class Reader, class Output>
 std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
-                                            std::span<const std::uint8_t> bytes,
-                                            std::span<std::int32_t> out, const _rectangle& block,
-                                            const _rectangle& window,
+                                            std::span<const std::uint8_t> bytes, const Output& out,
+                                            const _rectangle& block, const _rectangle& window,
                                             const CodeBlockState* resume) {
-  const WindowGeometry g = check_geometry(block, window, out, bytes.size());
+  const WindowGeometry g = check_geometry(block, window, bytes.size());
+  out.check(g);
+  using Sample = typename Output::Sample;
   BitPosition at{};
   std::int64_t counter = 0, run_start = 0;
   if (can_resume(resume, g)) {
@@ -366,19 +415,20 @@ std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
     const std::int64_t row_start = g.first_sample + r * g.block_width;
     const std::int64_t row_end = row_start + g.width;
     // advance() moves counter through its reference capture, which the check does not see.
-    std::int32_t* row = out.data() + r * g.width;
+    Sample* row = out.row(r);
     if constexpr (std::is_same_v<Reader, TableReader>) {
       // The common symbols in a tight loop, the others one at a time.
       while (counter < row_start) {
-        counter = reader.template run<false>(nullptr, counter, row_start, run_start);
+        counter = reader.template run<false>(static_cast<Sample*>(nullptr), counter, row_start,
+                                             run_start);
         if (counter < row_start) advance(reader.next());
       }
-      std::int32_t* const row_origin = row - row_start;  // indexed by counter
+      Sample* const row_origin = row - row_start;  // indexed by counter
       while (counter < row_end) {
         counter = reader.template run<true>(row_origin, counter, row_end, run_start);
         if (counter >= row_end) break;
         const Symbol s = reader.next();
-        row[counter - row_start] = s.value;
+        row[counter - row_start] = out.sample(s.value);
         advance(s);
       }
       continue;
@@ -388,7 +438,7 @@ std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
     // NOLINTNEXTLINE(bugprone-infinite-loop)
     while (counter < row_end) {
       const Symbol s = reader.next();
-      row[counter - row_start] = s.value;
+      row[counter - row_start] = out.sample(s.value);
       advance(s);
     }
   }
@@ -404,13 +454,23 @@ std::optional<CodeBlockState> decode_code_block(const HuffmanTable& table,
                                                 std::span<std::int32_t> out,
                                                 const _rectangle& block, const _rectangle& window,
                                                 const CodeBlockState* resume) {
-  return decode_window<TableReader>(table, bytes, out, block, window, resume);
+  return decode_window<TableReader>(table, bytes, IndexOutput{out, window.width()}, block, window,
+                                    resume);
 }
 
 std::optional<CodeBlockState> decode_code_block_plain(
     const HuffmanTable& table, std::span<const std::uint8_t> bytes, std::span<std::int32_t> out,
     const _rectangle& block, const _rectangle& window, const CodeBlockState* resume) {
-  return decode_window<PlainReader>(table, bytes, out, block, window, resume);
+  return decode_window<PlainReader>(table, bytes, IndexOutput{out, window.width()}, block, window,
+                                    resume);
+}
+
+std::optional<CodeBlockState> decode_code_block_dequantised(
+    const HuffmanTable& table, const ReconstructionTable& coefficient,
+    std::span<const std::uint8_t> bytes, float* out, std::ptrdiff_t out_stride,
+    const _rectangle& block, const _rectangle& window, const CodeBlockState* resume) {
+  return decode_window<TableReader>(table, bytes, CoefficientOutput{out, out_stride, coefficient},
+                                    block, window, resume);
 }
 
 }  // namespace Orvex

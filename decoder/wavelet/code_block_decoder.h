@@ -9,6 +9,7 @@
 
 #include "decoder/foundation/rectangle.h"
 #include "decoder/wavelet/code_block_state.h"
+#include "decoder/wavelet/dequantisation.h"
 #include "decoder/wavelet/huffman_table.h"
 
 namespace Orvex {
@@ -31,6 +32,16 @@ std::optional<CodeBlockState> decode_code_block(const HuffmanTable& table,
 // The same, walking the tree bit by bit: the plain form that the table-driven one must equal.
 std::optional<CodeBlockState> decode_code_block_plain(
     const HuffmanTable& table, std::span<const std::uint8_t> bytes, std::span<std::int32_t> out,
+    const _rectangle& block, const _rectangle& window, const CodeBlockState* resume);
+
+// The same window dequantised on the way: table is the block's table built with coefficient
+// (HuffmanTable's dequantising form), whose entries carry coefficient(q) for the common
+// symbols; every other index q becomes coefficient(q). out is the window's top-left sample in a
+// plane whose rows are out_stride floats apart, all 0.0 on entry. Gives bit for bit what
+// decode_code_block followed by coefficient(q) on each index gives.
+std::optional<CodeBlockState> decode_code_block_dequantised(
+    const HuffmanTable& table, const ReconstructionTable& coefficient,
+    std::span<const std::uint8_t> bytes, float* out, std::ptrdiff_t out_stride,
     const _rectangle& block, const _rectangle& window, const CodeBlockState* resume);
 
 }  // namespace Orvex

@@ -5,13 +5,15 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <vector>
 
 #include "decoder/wavelet/code_block_state.h"
 
 namespace Orvex {
 
+// One flat table with open addressing: a look-up costs a hash and, mostly, one probe, where a
+// tree of the thousands of blocks that a strip cuts costs a dozen dependent loads.
 class CodeBlockStateCache {
  public:
   struct Key {
@@ -26,11 +28,24 @@ class CodeBlockStateCache {
   const CodeBlockState* find(const Key& key) const;
   // What a decode returned: a state replaces or adds the entry, none removes it.
   void update(const Key& key, const std::optional<CodeBlockState>& state);
-  void clear() { states_.clear(); }
-  std::size_t size() const { return states_.size(); }
+  void clear();
+  std::size_t size() const { return size_; }
 
  private:
-  std::map<Key, CodeBlockState> states_;
+  struct Slot {
+    Key key;
+    CodeBlockState state;
+    bool used = false;
+  };
+
+  std::size_t home(const Key& key) const;
+  // The slot holding key, or the free slot where the probe from its home ends.
+  std::size_t probe(const Key& key) const;
+  void grow();
+  void erase_at(std::size_t at);
+
+  std::vector<Slot> slots_;  // a power of two of them, at most half used
+  std::size_t size_ = 0;
 };
 
 }  // namespace Orvex

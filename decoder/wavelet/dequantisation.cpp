@@ -132,9 +132,45 @@ ORVEX_AVX2 void avx2_dequantise(const std::int32_t* q, std::int32_t width, std::
   }
 }
 
+ORVEX_AVX2 void avx2_add_pattern(float* dest, std::ptrdiff_t dest_stride, std::int32_t width,
+                                 std::int32_t height, float delta, const DitherOffsets& o,
+                                 std::int32_t x0, std::int32_t y0) {
+  const int cx = pattern_position(std::int64_t{x0} + o.x);
+  const int cy = pattern_position(std::int64_t{y0} + o.y);
+  const __m256 d = _mm256_set1_ps(delta);
+  for (std::int32_t r = 0; r < height; ++r) {
+    const float* pattern = DitherPattern::row((cy + r) % DitherPattern::kSide);
+    float* row = dest + r * dest_stride;
+    for (std::int32_t c = 0, px = cx; c < width; px = 0) {
+      const std::int32_t n = std::min(width - c, DitherPattern::kSide - px);
+      const float* p = pattern + px;
+      float* out = row + c;
+      std::int32_t k = 0;
+      for (; k + 8 <= n; k += 8)
+        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k),
+                                                _mm256_mul_ps(d, _mm256_loadu_ps(p + k))));
+      for (; k < n; ++k) out[k] = out[k] + delta * p[k];
+      c += n;
+    }
+  }
+}
+
 #endif
 
 }  // namespace
+
+void subtract_dither(float* dest, std::ptrdiff_t dest_stride, std::int32_t width,
+                     std::int32_t height, float step, const DitherOffsets& dither, std::int32_t x0,
+                     std::int32_t y0) {
+#if ORVEX_X86_DEQUANTISE
+  // Vector and scalar sums round alike; only the NaN a non-finite step makes may differ.
+  if (cpu_runs_avx2() && std::isfinite(step)) {
+    avx2_add_pattern(dest, dest_stride, width, height, -step, dither, x0, y0);
+    return;
+  }
+#endif
+  add_pattern(dest, dest_stride, 1, width, height, -step, dither, x0, y0);
+}
 
 ReconstructionTable::ReconstructionTable(float step) : step_(step), half_(half_step(step)) {
   for (std::int32_t q = -kTableRange; q <= kTableRange; ++q)

@@ -58,6 +58,13 @@ void dequantise_into_plain(std::span<const std::int32_t> indices, std::int32_t w
                            const std::optional<DitherOffsets>& dither, std::int32_t x0,
                            std::int32_t y0, float* dest, std::ptrdiff_t dest_stride);
 
+// The dither of dequantise_into on coefficients already in place: adds -step x pattern to the
+// width x height samples at dest (rows dest_stride floats apart), whose top-left sample lies at
+// (x0, y0) of the subband, each rounded as dequantise_into_plain rounds it.
+void subtract_dither(float* dest, std::ptrdiff_t dest_stride, std::int32_t width,
+                     std::int32_t height, float step, const DitherOffsets& dither, std::int32_t x0,
+                     std::int32_t y0);
+
 // The same for a one-band index window, returned as a new one-band float window.
 Array2DFloat dequantise_window(const Array2D<int>& indices, float step,
                                const std::optional<DitherOffsets>& dither, std::int32_t x0,

@@ -5,6 +5,10 @@
 #include <array>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/status.h"
 #include "decoder/wavelet/code_block_alphabet.h"
@@ -18,6 +22,20 @@ constexpr StatusCode kDecompressionError = 0x0100000d;
   throw DataFormatException(status_message(kDecompressionError));
 }
 
+// The entries of one code: a power of two of them from a multiple of that number on, two per
+// store where there are two or more (SSE2 is part of every x86-64).
+void fill_entries(std::uint64_t* first, unsigned count, std::uint64_t entry) {
+#if defined(__SSE2__)
+  if (count >= 2) {
+    const __m128i pair = _mm_set1_epi64x(static_cast<long long>(entry));
+    for (unsigned i = 0; i < count; i += 2)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(first + i), pair);
+    return;
+  }
+#endif
+  std::fill(first, first + count, entry);
+}
+
 }  // namespace
 
 HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
@@ -25,7 +43,16 @@ HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
   left_.fill(kUnused);
   right_.fill(kUnused);
   build_tree(bits, huffval);
-  build_lookup(0, 0, 0);
+  build_lookup(0, 0, 0, nullptr);
+}
+
+HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
+                           std::span<const std::uint8_t> huffval,
+                           const ReconstructionTable& coefficient) {
+  left_.fill(kUnused);
+  right_.fill(kUnused);
+  build_tree(bits, huffval);
+  build_lookup(0, 0, 0, &coefficient);
 }
 
 // Canonical code assignment (ITU-T T.81 Annex C), each code then threaded into the tree.
@@ -81,31 +108,35 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
 }
 
 // Fills the entries of every kLookupBits-bit prefix that passes through node at depth.
-void HuffmanTable::build_lookup(int node, int depth, unsigned prefix) {
+void HuffmanTable::build_lookup(int node, int depth, unsigned prefix,
+                                const ReconstructionTable* coefficient) {
   if (depth == kLookupBits) {
     lookup_[prefix] = std::bit_cast<std::uint64_t>(
-        Lookup{kLookupBits, false, static_cast<std::int16_t>(node), 0, 0});
+        Lookup{kLookupBits, false, 0, 0, static_cast<std::uint32_t>(node)});
     return;
   }
   for (unsigned bit = 0; bit < 2; ++bit) {
     const std::int16_t slot = child(node, bit);
     const unsigned next = (prefix << 1) | bit;
     if (slot < kLeafBase) {
-      build_lookup(slot, depth + 1, next);
+      build_lookup(slot, depth + 1, next, coefficient);
       continue;
     }
-    Lookup entry{static_cast<std::uint8_t>(depth + 1), false, slot, 0, 0};
+    Lookup entry{static_cast<std::uint8_t>(depth + 1), false, 0, 0,
+                 static_cast<std::uint32_t>(slot)};
     if (slot != kUnused) {
       const SymbolMeaning& m = kSymbolMeanings[static_cast<std::size_t>(slot - kLeafBase)];
       if (m.extra_bits == 0) {
         entry.direct = true;
-        entry.advance = static_cast<std::int16_t>(m.advance);
-        entry.value = static_cast<std::int16_t>(m.value);
+        entry.advance = static_cast<std::uint8_t>(m.advance);
+        entry.value = static_cast<std::int8_t>(m.value);
+        entry.payload = coefficient ? std::bit_cast<std::uint32_t>((*coefficient)(m.value))
+                                    : static_cast<std::uint32_t>(m.value);
       }
     }
     const int spare = kLookupBits - (depth + 1);
-    const unsigned begin = next << spare, end = (next + 1) << spare;
-    std::fill(lookup_.begin() + begin, lookup_.begin() + end, std::bit_cast<std::uint64_t>(entry));
+    fill_entries(lookup_.data() + (next << spare), 1u << spare,
+                 std::bit_cast<std::uint64_t>(entry));
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "decoder/wavelet/dequantisation.h"
+
 namespace Orvex {
 
 class HuffmanTable {
@@ -27,6 +29,11 @@ class HuffmanTable {
   // reader sums), a sum above 256, a code that does not fit its length, and a tree that needs
   // more than 256 nodes are DataFormatExceptions: the table never indexes outside its arrays.
   HuffmanTable(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval);
+  // The same table whose look-up entries carry, for the symbols without extra bits, their
+  // value dequantised by coefficient(q) in place of the index: a decoder then stores the
+  // coefficient straight away.
+  HuffmanTable(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval,
+               const ReconstructionTable& coefficient);
 
   // The plain tree: the child of node reached by a 0 bit (left) or a 1 bit (right).
   std::int16_t left(int node) const { return left_[node]; }
@@ -36,21 +43,25 @@ class HuffmanTable {
   // What the next kLookupBits bits (most significant first) lead to: a leaf or kUnused
   // reached after `length` bits, or the inner node reached after all kLookupBits. For a leaf
   // whose symbol needs no extra bits, `direct` is set and advance and value give its meaning
-  // (code-block alphabet), so that the common symbols cost one look-up.
-  // The length comes first: a decoder shifts its bits by the entry's lowest byte straight
-  // after the load, which keeps the chain from one look-up to the next short.
+  // (code-block alphabet), so that the common symbols cost one look-up, and `stored` is what a
+  // decoder stores for it: the value as a 32-bit integer, or the bits of its float coefficient
+  // in a dequantising table. Without `direct`, the payload is the slot: the leaf, kUnused or
+  // inner node reached. The length comes first: a decoder shifts its bits by the entry's lowest
+  // byte straight after the load, which keeps the chain from one look-up to the next short.
   struct Lookup {
     std::uint8_t length;
     bool direct;
-    std::int16_t slot;
-    std::int16_t advance;
-    std::int16_t value;
+    std::uint8_t advance;  // 0 .. 100
+    std::int8_t value;     // -73 .. 75
+    std::uint32_t payload;
+    std::uint32_t stored() const { return payload; }
+    int slot() const { return static_cast<int>(payload); }
   };
   Lookup lookup(unsigned prefix) const { return std::bit_cast<Lookup>(lookup_[prefix]); }
 
  private:
   void build_tree(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval);
-  void build_lookup(int node, int depth, unsigned prefix);
+  void build_lookup(int node, int depth, unsigned prefix, const ReconstructionTable* coefficient);
 
   std::array<std::int16_t, kNodes> left_;
   std::array<std::int16_t, kNodes> right_;

@@ -66,6 +66,10 @@ struct BandJob {
   std::optional<DitherOffsets> dither;
   _rectangle region;
   std::vector<_rectangle>& written;  // the windows of this band that hold their samples
+  // The code blocks are dequantised as they are decoded, through a table that carries the
+  // coefficients, wherever the step is an ordinary number; a step of 0 (zeros, no dither) or
+  // one that is not finite goes through the indices.
+  bool dequantise_in_table() const { return step != 0.0f && std::isfinite(step); }
 };
 
 // Zeros the samples of one band of the leaf that no written window holds: the planes come
@@ -89,6 +93,7 @@ void zero_unwritten(Subband& leaf, std::int32_t b, std::vector<_rectangle>& writ
 }
 
 void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& table,
+                                 const std::optional<ReconstructionTable>& coefficient,
                                  const _rectangle& code_block, std::int32_t j,
                                  std::vector<std::int32_t>& indices, CodeBlockStateCache& cache,
                                  Orvex_ProcessCallbacks* callbacks) {
@@ -101,8 +106,12 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
     const std::span<const std::uint8_t, 16> bits(job.band.code_length_counts(), 16);
     const std::int32_t symbols = job.band.num_symbols();
     if (symbols < 0 || symbols > HuffmanTable::kMaxSymbols) fail(kDecompressionError);
-    table.emplace(bits, std::span<const std::uint8_t>(job.band.symbol_table(),
-                                                      static_cast<std::size_t>(symbols)));
+    const std::span<const std::uint8_t> huffval(job.band.symbol_table(),
+                                                static_cast<std::size_t>(symbols));
+    if (coefficient)
+      table.emplace(bits, huffval, *coefficient);
+    else
+      table.emplace(bits, huffval);
   }
   const std::uint64_t reach =
       static_cast<std::uint64_t>((std::int64_t{window.y1} - code_block.y0) * code_block.width() +
@@ -111,24 +120,34 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
 
   const std::int32_t width = static_cast<std::int32_t>(window.width());
   const std::int32_t height = static_cast<std::int32_t>(window.height());
-  indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  const SubbandSupport& s = *job.leaf.support();
+  const std::ptrdiff_t stride = job.leaf.row_stride();
+  float* dest = job.leaf.band(job.band_index) +
+                static_cast<std::ptrdiff_t>(window.y0 - s.y.lo) * stride + (window.x0 - s.x.lo);
   if (!callbacks) throw NullPointerException();
-  check_stop(callbacks);
   const CodeBlockStateCache::Key key{job.band_index, job.block.index(), job.leaf.index(), j};
-  std::optional<CodeBlockState> state =
-      decode_code_block(*table, bytes, indices, code_block, window, cache.find(key));
   // A state past the block's last sample resumes no later window (each would start the block
   // over all the same), so it is not kept: the cache holds only the blocks a strip cuts.
-  if (state && state->counter >= code_block.width() * code_block.height()) state.reset();
-  cache.update(key, state);
+  auto keep = [&](std::optional<CodeBlockState> state) {
+    if (state && state->counter >= code_block.width() * code_block.height()) state.reset();
+    cache.update(key, state);
+  };
+  if (coefficient) {
+    for (std::int32_t r = 0; r < height; ++r) std::fill_n(dest + r * stride, width, 0.0f);
+    check_stop(callbacks);
+    keep(decode_code_block_dequantised(*table, *coefficient, bytes, dest, stride, code_block,
+                                       window, cache.find(key)));
+    check_stop(callbacks);
+    if (job.dither)
+      subtract_dither(dest, stride, width, height, job.step, *job.dither, window.x0, window.y0);
+    job.written.push_back(window);
+    return;
+  }
+  indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   check_stop(callbacks);
-
-  const SubbandSupport& s = *job.leaf.support();
-  float* dest = job.leaf.band(job.band_index) +
-                static_cast<std::ptrdiff_t>(window.y0 - s.y.lo) * job.leaf.row_stride() +
-                (window.x0 - s.x.lo);
-  dequantise_into(indices, width, height, job.step, job.dither, window.x0, window.y0, dest,
-                  job.leaf.row_stride());
+  keep(decode_code_block(*table, bytes, indices, code_block, window, cache.find(key)));
+  check_stop(callbacks);
+  dequantise_into(indices, width, height, job.step, job.dither, window.x0, window.y0, dest, stride);
   job.written.push_back(window);
 }
 
@@ -152,13 +171,16 @@ void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks
   if (all_columns && cy.first <= cy.last)
     job.band.fetch_code_blocks(index_of(cy.first, 0), index_of(cy.last, columns - 1));
   std::optional<HuffmanTable> table;  // built for the first code block that needs it
+  std::optional<ReconstructionTable> coefficient;
+  if (job.dequantise_in_table()) coefficient.emplace(job.step);
   for (std::int64_t r = cy.first; r <= cy.last; ++r) {
     if (!all_columns && cx.first <= cx.last)
       job.band.fetch_code_blocks(index_of(r, cx.first), index_of(r, cx.last));
     for (std::int64_t c = cx.first; c <= cx.last; ++c) {
       const auto j = static_cast<std::int32_t>(r * columns + c);
-      decode_code_block_into_leaf(job, table, code_block_rect(rect, size.width, size.height, j), j,
-                                  indices, cache, callbacks);
+      decode_code_block_into_leaf(job, table, coefficient,
+                                  code_block_rect(rect, size.width, size.height, j), j, indices,
+                                  cache, callbacks);
     }
   }
 }

@@ -14,6 +14,12 @@ struct LiftingKernels {
   void (*lift)(float* target, const float* a, const float* b, float factor, int count);
   // out[2k] = even[k] and out[2k + 1] = odd[k] for k < pairs.
   void (*interleave)(float* out, const float* even, const float* odd, int pairs);
+  // out[i] = source[i] + factor * (a[i] + b[i]) for i < count: one lifting step into a new line.
+  void (*lift_from)(float* out, const float* source, const float* a, const float* b, float factor,
+                    int count);
+  // out[2k] = even[k] and out[2k + 1] = odd[k] + factor * (even[k] + even[k + 1]) for
+  // k < pairs (even[pairs] is read): the last lifting step written interleaved.
+  void (*lift_interleave)(float* out, const float* even, const float* odd, float factor, int pairs);
 };
 
 // The plain kernels first, then those this processor runs, fastest last.

@@ -153,6 +153,75 @@ void interleave(float* first, const float* a, float* second, const float* b, int
   for (int k = pairs; k < nb; ++k) second[2 * k] = b[k];
 }
 
+// Runs scalar(m) for m in begin..end outside lo..hi and vector(lo, count) once over lo..hi
+// (clipped to begin..end), in that order of positions.
+template <class Scalar, class Vector>
+void split_run(std::int64_t begin, std::int64_t end, std::int64_t lo, std::int64_t hi,
+               Scalar&& scalar, Vector&& vector) {
+  lo = std::max(lo, begin);
+  hi = std::min(hi, end);
+  if (lo > hi) {
+    for (std::int64_t m = begin; m <= end; ++m) scalar(static_cast<int>(m));
+    return;
+  }
+  for (std::int64_t m = begin; m < lo; ++m) scalar(static_cast<int>(m));
+  vector(static_cast<int>(lo), static_cast<int>(hi - lo + 1));
+  for (std::int64_t m = hi + 1; m <= end; ++m) scalar(static_cast<int>(m));
+}
+
+// synthesize_1d for inputs of stride 1 (rows): the four steps of LiftingSweep one after the
+// other, without copying the inputs first. Steps one and two read the children's samples and
+// write the even and odd lines, step three lifts the even line in place, and step four writes
+// the output with the even samples interleaved. Samples that the extension folds are lifted
+// one by one with the same operations, so every value equals the gathered line's.
+void synthesize_row(float* out, int first, int last, const LiftingInput& low,
+                    const LiftingInput& high, int n, std::vector<float>& scratch) {
+  const LiftingSweep s(first, last);
+  const LiftingKernels& k = lifting_kernels();
+  const int e0 = s.begin1, o0 = s.begin2;
+  scratch.resize(static_cast<std::size_t>(s.end1 - s.begin1 + 1 + s.end2 - s.begin2 + 1));
+  float* const even = scratch.data() - e0;                     // even[m], m = begin1 .. end1
+  float* const odd = scratch.data() + (s.end1 - e0 + 1) - o0;  // odd[m], m = begin2 .. end2
+  const std::int64_t even_length = (wide(n) + 1) / 2, odd_length = n / 2;
+  auto low_at = [&](int m) { return input_sample(low, folded_child_index(m, false, n)); };
+  auto high_at = [&](int m) { return input_sample(high, folded_child_index(m, true, n)); };
+  // Indices whose samples lie in the children unfolded.
+  const std::int64_t low_lo = std::max(0, low.begin),
+                     low_hi = std::min<std::int64_t>(even_length - 1, low.end);
+  const std::int64_t high_lo = std::max(0, high.begin),
+                     high_hi = std::min<std::int64_t>(odd_length - 1, high.end);
+
+  // Step one: even[m] = low(m) - delta (high(m - 1) + high(m)).
+  split_run(
+      s.begin1, s.end1, std::max(low_lo, high_lo + 1), std::min(low_hi, high_hi),
+      [&](int m) { even[m] = *low_at(m) + -kLiftDelta * (*high_at(m - 1) + *high_at(m)); },
+      [&](int m, int count) {
+        k.lift_from(even + m, low_at(m), high_at(m - 1), high_at(m), -kLiftDelta, count);
+      });
+  // Step two: odd[m] = high(m) - gamma (even[m] + even[m + 1]).
+  split_run(
+      s.begin2, s.end2, high_lo, high_hi,
+      [&](int m) { odd[m] = *high_at(m) + -kLiftGamma * (even[m] + even[m + 1]); },
+      [&](int m, int count) {
+        k.lift_from(odd + m, high_at(m), even + m, even + m + 1, -kLiftGamma, count);
+      });
+  // Step three: even[m] += beta (odd[m - 1] + odd[m]).
+  if (s.begin3 <= s.end3)
+    k.lift(even + s.begin3, odd + s.begin3 - 1, odd + s.begin3, kLiftBeta, s.end3 - s.begin3 + 1);
+  // Step four, odd[m] += alpha (even[m] + even[m + 1]), straight into the output.
+  float* w = out;
+  int p = first;
+  if (p & 1) {
+    const int m = (p - 1) / 2;
+    *w++ = odd[m] + kLiftAlpha * (even[m] + even[m + 1]);
+    ++p;
+  }
+  if (p > last) return;
+  const int pairs = static_cast<int>((wide(last) - p + 1) / 2);
+  k.lift_interleave(w, even + p / 2, odd + p / 2, kLiftAlpha, pairs);
+  if ((wide(last) - p + 1) & 1) w[2 * std::int64_t{pairs}] = even[last / 2];
+}
+
 }  // namespace
 
 LiftingRanges::LiftingRanges(int first, int last)
@@ -250,6 +319,10 @@ void synthesize_1d(float* out, int first, int last, const LiftingInput& low,
   check_positions(first, last, n);
   if (n == 1) {
     out[0] = *input_sample(low, 0);
+    return;
+  }
+  if (low.stride == 1 && high.stride == 1) {
+    synthesize_row(out, first, last, low, high, n, scratch);
     return;
   }
   const LiftingRanges r(first, last);

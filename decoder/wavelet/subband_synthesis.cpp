@@ -78,9 +78,9 @@ struct MergeOutput {
 // A one-band plane of width x height floats that the node will own; every sample is written by
 // the horizontal pass, so it is not cleared first.
 Array2DFloat new_plane(int width, int height) {
-  float* planes[1] = {
-      new float[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]};
-  return Array2DFloat(planes, width, height, 1, width, Array2DFloat::OWN_ALL, 1);
+  Array2DFloat plane(width, height, 1);
+  plane.allocate_planes_for_overwrite();
+  return plane;
 }
 
 // Both vertical passes of each band sweep down the rows together, and each row that they

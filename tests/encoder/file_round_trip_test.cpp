@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Photos, FileRoundTripTest,
                          ::testing::Values(FileCase{"cups_rgb.ppm", true, 40, 16, 2.0f},
                                            FileCase{"kite_rgb.ppm", false, 1000, 64, 8.0f},
                                            FileCase{"path_grey.pgm", true, 25, 7, 1.0f},
-                                           FileCase{"path_grey.pgm", false, 64, 32, 40.0f}));
+                                           FileCase{"path_grey.pgm", false, 64, 32, 32.0f}));
 
 }  // namespace
 }  // namespace Orvex

@@ -21,8 +21,9 @@ TEST(QuantiserTest, ReconstructionSitsInTheMiddleOfEveryBin) {
     const std::int32_t q = quantise(c, 1.0f / step, &clamped);
     const float back = dequantise(q, step);
     if (q == 0) {
-      EXPECT_LT(std::fabs(c), 0.5601f * step) << c;  // the dead zone
+      EXPECT_LT(std::fabs(c), 0.7501f * step) << c;  // the dead zone
     } else {
+      EXPECT_GE(std::fabs(c), 0.7499f * step) << c;
       EXPECT_LE(std::fabs(back - c), 0.5f * step + 1e-3f) << c;
       EXPECT_EQ(q > 0, c > 0);
     }
@@ -32,8 +33,14 @@ TEST(QuantiserTest, ReconstructionSitsInTheMiddleOfEveryBin) {
 
 TEST(QuantiserTest, BinEdgesAndTheCodedRange) {
   std::uint64_t clamped = 0;
-  EXPECT_EQ(quantise(0.5599f, 1.0f, &clamped), 0);
-  EXPECT_EQ(quantise(0.5601f, 1.0f, &clamped), 1);
+  EXPECT_EQ(quantise(0.7499f, 1.0f, &clamped), 0);
+  EXPECT_EQ(quantise(-0.7499f, 1.0f, &clamped), 0);
+  EXPECT_EQ(quantise(0.7501f, 1.0f, &clamped), 1);
+  EXPECT_EQ(quantise(-0.7501f, 1.0f, &clamped), -1);
+  EXPECT_EQ(quantise(1.5599f, 1.0f, &clamped), 1);
+  // The uniform dead zone of dithered bands.
+  EXPECT_EQ(quantise(0.5599f, 1.0f, &clamped, kUniformDeadZone), 0);
+  EXPECT_EQ(quantise(-0.5601f, 1.0f, &clamped, kUniformDeadZone), -1);
   EXPECT_EQ(quantise(-1.5599f, 1.0f, &clamped), -1);
   EXPECT_EQ(quantise(-1.5601f, 1.0f, &clamped), -2);
   EXPECT_EQ(clamped, 0u);

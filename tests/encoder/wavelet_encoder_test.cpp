@@ -185,6 +185,24 @@ TEST(WaveletEncoderTest, PsnrTargetIsMet) {
   }
 }
 
+// The PSNR that a target search reports is that of the decoded picture, and
+// it reaches the target without overshooting it by much, grey and colour.
+TEST(WaveletEncoderTest, PsnrTargetReportsAndReachesTheDecodedPsnr) {
+  for (const char* name : {"cups_rgb.ppm", "path_grey.pgm"}) {
+    const Picture p = read_pnm(name);
+    for (double target : {36.0, 44.0}) {
+      EncoderOptions o = options(1.0f, 4);
+      o.target_psnr = target;
+      EncodeReport report;
+      const double psnr = round_trip_psnr(p, o, &report);
+      EXPECT_TRUE(report.psnr_measured) << name;
+      EXPECT_NEAR(report.predicted_psnr, psnr, 1e-6) << name << " at " << target;
+      EXPECT_GE(psnr, target) << name;
+      EXPECT_LT(psnr, target + 0.3) << name;
+    }
+  }
+}
+
 TEST(WaveletEncoderTest, TooFineAStepIsRaisedToTheCodedRange) {
   const Picture p = synthetic(300, 200, PixelModel::kGrey, 4);
   EncoderOptions o = options(0.001f, 7);

@@ -82,18 +82,30 @@ Decoded Decoded::crop(int x0, int y0, int w, int h) const {
   return part;
 }
 
-Decoded decode_view(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int level,
-                    const Orvex::_rectangle& view, bool grey, int strip_rows,
-                    const Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>& callbacks,
-                    std::uint8_t fill) {
-  Orvex::register_standard_factories();
+Decoded blank_decode(const Orvex::_rectangle& view, bool grey, std::uint8_t fill) {
   Decoded decoded;
   decoded.width = static_cast<int>(view.width());
   decoded.height = static_cast<int>(view.height());
   decoded.grey = grey;
   decoded.row_bytes = (decoded.width * (grey ? 1 : 3) + 3) / 4 * 4;
   decoded.bytes.assign(std::size_t(decoded.row_bytes) * decoded.height, fill);
+  return decoded;
+}
 
+void clear_padding(Decoded& decoded) {
+  const int pixel_bytes = decoded.width * (decoded.grey ? 1 : 3);
+  for (int y = 0; y < decoded.height; ++y) {
+    std::fill(decoded.bytes.begin() + std::size_t(y) * decoded.row_bytes + pixel_bytes,
+              decoded.bytes.begin() + std::size_t(y + 1) * decoded.row_bytes, 0);
+  }
+}
+
+Decoded decode_view(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int level,
+                    const Orvex::_rectangle& view, bool grey, int strip_rows,
+                    const Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>& callbacks,
+                    std::uint8_t fill) {
+  Orvex::register_standard_factories();
+  Decoded decoded = blank_decode(view, grey, fill);
   Orvex::MrSIDNavigator navigator(image);
   navigator.set_level(level);
   navigator.set_region(view);
@@ -101,12 +113,7 @@ Decoded decode_view(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int l
   Orvex::ImageBuffer buffer(plugin_layout(grey), decoded.bytes.data());
   buffer.strip_step.y = strip_rows;
   navigator.decode(buffer);
-  // Padding past the pixels is never written; keep it comparable.
-  const int pixel_bytes = decoded.width * (grey ? 1 : 3);
-  for (int y = 0; y < decoded.height; ++y) {
-    std::fill(decoded.bytes.begin() + std::size_t(y) * decoded.row_bytes + pixel_bytes,
-              decoded.bytes.begin() + std::size_t(y + 1) * decoded.row_bytes, 0);
-  }
+  clear_padding(decoded);
   return decoded;
 }
 

@@ -60,6 +60,12 @@ struct Decoded {
   bool operator==(const Decoded&) const = default;
 };
 
+// Memory for a decode of view in the plug-in layout, every byte fill.
+Decoded blank_decode(const Orvex::_rectangle& view, bool grey, std::uint8_t fill);
+// Zeroes the padding past each row's pixels, which no decode writes, so that
+// decodes compare byte for byte.
+void clear_padding(Decoded& decoded);
+
 // Decodes view at level through a navigator into a buffer whose memory starts
 // as fill (so that untouched bytes show), strip_rows rows a strip (0: one strip).
 Decoded decode_view(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int level,

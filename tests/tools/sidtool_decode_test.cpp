@@ -209,6 +209,35 @@ TEST_F(SidtoolTest, HelpAndProgress) {
   EXPECT_EQ(progress.err.back(), '\n');
 }
 
+// Tall enough for many strips of a parallel decode: every thread count, format,
+// view and buffer mode gives the file of one thread, byte for byte.
+TEST(SidtoolThreadsTest, EveryThreadCountWritesTheFileOfOneThread) {
+  for (PixelModel model : {PixelModel::kRgb, PixelModel::kGrey}) {
+    const auto file =
+        DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(121, 1000, model, 11));
+    const std::vector<std::vector<std::string>> views = {
+        {}, {"--level", "1"}, {"--region", "-9,-5,140,1100"}, {"--whole-buffer"}};
+    for (const char* name : {"t.bmp", "t.ppm", "t.pgm", "t.png"}) {
+      for (const auto& view : views) {
+        auto decode = [&](const std::string& threads) {
+          const std::string out = file->folder() + "/" + threads + "_" + name;
+          std::vector<std::string> args = {"decode", file->path(), "-o", out, "--threads", threads};
+          args.insert(args.end(), view.begin(), view.end());
+          const SidtoolProcess::Result result = run(args);
+          EXPECT_EQ(result.exit_code, 0) << result.err;
+          return read_bytes(out);
+        };
+        const std::vector<std::uint8_t> one = decode("1");
+        ASSERT_FALSE(one.empty());
+        for (const char* threads : {"2", "3", "8"}) {
+          EXPECT_EQ(decode(threads), one)
+              << name << " " << (view.empty() ? "" : view[0]) << " with " << threads << " threads";
+        }
+      }
+    }
+  }
+}
+
 struct BadCommand {
   std::vector<std::string> args;  // "IN" stands for the colour file, "OUT" for an output
   int exit_code;
@@ -239,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{{"decode", "IN", "-o", "OUT", "--region", "1,2,3"}, 2, "X,Y,W,H"},
         BadCommand{{"decode", "IN", "-o", "OUT", "--region", "0,0,0,5"}, 2, "at least 1"},
         BadCommand{{"decode", "IN", "-o", "OUT", "--level", "x"}, 2, "not a whole number"},
+        BadCommand{{"decode", "IN", "-o", "OUT", "--threads", "0"}, 2, "at least 1"},
         BadCommand{{"decode", "IN", "-o", "picture.tif"}, 2, "cannot tell the format"},
         BadCommand{{"decode", "IN", "-o", "OUT", "--level", "9"}, 1, "level 9 is outside"},
         BadCommand{{"decode", "/no/such.sid", "-o", "OUT"}, 1, "Cannot read file"},
@@ -266,11 +296,13 @@ TEST_F(SidtoolTest, DamagedFilesGiveTheLibraryMessage) {
 
 TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
   // Tall and narrow: a hundred strips, so that the progress bar redraws often
-  // enough to fill the child's one-page error pipe long before the end.
+  // enough to fill the child's one-page error pipe long before the end. On one
+  // thread the decode waits for the bar, so the signal comes in the middle of it
+  // (the parallel decode's stop is tested in the library's tests).
   const auto file = DecodeFixture::encode_picture(
       DecodeFixture::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
   const std::string out = file->folder() + "/stopped.png";
-  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
+  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress", "--threads", "1"});
   ASSERT_TRUE(child.read_error_until("decoding ["));
   child.signal(SIGINT);
   const SidtoolProcess::Result result = child.wait();

@@ -98,6 +98,10 @@ TEST(SidtoolEncodeTest, RateTargetBoundsTheFile) {
   const std::string bytes = slurp(sid);
   EXPECT_LE(8.0 * bytes.size() / (160 * 120), 2.0);
   EXPECT_GT(8.0 * bytes.size() / (160 * 120), 1.8);
+  // Without --dither the file is coded without dither, and says so.
+  EXPECT_TRUE(MrSIDMetadata(FileSpecification(sid), 2).has("IMAGE::NO_DITHER"));
+  ASSERT_EQ(sidtool("encode " + data("path_grey.pgm") + " -o " + sid + " --dither --quiet").code,
+            0);
   EXPECT_FALSE(MrSIDMetadata(FileSpecification(sid), 2).has("IMAGE::NO_DITHER"));
   std::remove(sid.c_str());
 }

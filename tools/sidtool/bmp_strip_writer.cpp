@@ -2,10 +2,9 @@
 // palette, then rows from the bottom of the picture up.
 #include "tools/sidtool/bmp_strip_writer.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-#include <vector>
+
+#include "tools/sidtool/positioned_strip_writer.h"
 
 namespace Orvex::Sidtool {
 namespace {
@@ -26,27 +25,25 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
-std::int64_t BmpStripWriter::row_size(std::int32_t width, bool grey) {
+std::int64_t bmp_row_size(std::int32_t width, bool grey) {
   const std::int64_t bits = grey ? 8 : 24;
   return (std::int64_t{width} * bits + 31) / 32 * 4;
 }
 
-BmpStripWriter::BmpStripWriter(const std::string& path, std::int32_t width, std::int32_t height,
-                               bool grey)
-    : path_(path), height_(height), row_size_(row_size(width, grey)) {
-  pixels_offset_ = kFileHeaderBytes + kInfoHeaderBytes + (grey ? kGreyPaletteBytes : 0);
-  const std::int64_t file_size = pixels_offset_ + row_size_ * height;
+std::vector<std::uint8_t> bmp_header(std::int32_t width, std::int32_t height, bool grey) {
+  const std::int64_t pixels_offset =
+      kFileHeaderBytes + kInfoHeaderBytes + (grey ? kGreyPaletteBytes : 0);
+  const std::int64_t file_size = pixels_offset + bmp_row_size(width, grey) * height;
   if (file_size > INT32_MAX) {
     throw std::runtime_error("the picture is too large for a BMP file (" +
                              std::to_string(file_size) + " bytes)");
   }
-
   std::vector<std::uint8_t> header;
   header.push_back('B');
   header.push_back('M');
   put32(header, static_cast<std::uint32_t>(file_size));
   put32(header, 0);
-  put32(header, static_cast<std::uint32_t>(pixels_offset_));
+  put32(header, static_cast<std::uint32_t>(pixels_offset));
   // The device-independent bitmap exactly as the plug-in builds it.
   put32(header, kInfoHeaderBytes);
   put32(header, static_cast<std::uint32_t>(width));
@@ -57,53 +54,14 @@ BmpStripWriter::BmpStripWriter(const std::string& path, std::int32_t width, std:
   if (grey) {
     for (std::uint32_t i = 0; i < 256; ++i) put32(header, i | i << 8 | i << 16);
   }
-
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) fail("cannot create");
-  // Every write is a whole header or row: a stream buffer would only split
-  // rows into pieces at its block boundaries.
-  if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0) fail("cannot create");
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) fail("cannot write");
-  // Sizing the file up front keeps it whole even if the last strips to arrive
-  // (the top of the picture) never come.
-  if (row_size_ * height > 0) {
-    if (std::fseek(file_, static_cast<long>(file_size - 1), SEEK_SET) != 0 ||
-        std::fputc(0, file_) == EOF) {
-      fail("cannot write");
-    }
-  }
+  return header;
 }
 
-BmpStripWriter::~BmpStripWriter() {
-  if (file_) std::fclose(file_);
-}
-
-void BmpStripWriter::fail(const char* what) {
-  const std::string reason = errno ? std::strerror(errno) : "unknown error";
-  throw std::runtime_error(std::string(what) + " '" + path_ + "': " + reason);
-}
-
-void BmpStripWriter::write_rows(std::int32_t first_row, const std::uint8_t* rows,
-                                std::int32_t count, std::int32_t row_bytes) {
-  if (count <= 0) return;
-  // Bottom-up, the strip's rows fill one stretch of the file, its last row
-  // first: one seek, then the rows in reverse order.
-  const std::int64_t last_row = std::int64_t{first_row} + count - 1;
-  const std::int64_t offset = pixels_offset_ + (height_ - 1 - last_row) * row_size_;
-  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) fail("cannot write");
-  const std::size_t size = static_cast<std::size_t>(row_size_);
-  for (std::int32_t i = count - 1; i >= 0; --i) {
-    if (std::fwrite(rows + std::int64_t{i} * row_bytes, 1, size, file_) != size) {
-      fail("cannot write");
-    }
-  }
-}
-
-void BmpStripWriter::finish() {
-  if (!file_) return;
-  const int status = std::fclose(file_);
-  file_ = nullptr;
-  if (status != 0) fail("cannot write");
+std::unique_ptr<StripFileWriter> open_bmp_strip_writer(const std::string& path, std::int32_t width,
+                                                       std::int32_t height, bool grey) {
+  const RowPlacement placement{height, bmp_row_size(width, grey), true};
+  return std::make_unique<PositionedStripWriter>(path, bmp_header(width, height, grey), placement,
+                                                 true);
 }
 
 }  // namespace Orvex::Sidtool

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/sidtool/strip_file_writer.h"
 
@@ -12,29 +13,16 @@ namespace Orvex::Sidtool {
 
 // Bottom-up rows, each padded to 4 bytes with zeros; 24-bit for colour,
 // 8-bit with a 256-entry grey palette for grey. Each strip's rows go straight
-// to their place in the file.
-class BmpStripWriter : public StripFileWriter {
- public:
-  BmpStripWriter(const std::string& path, std::int32_t width, std::int32_t height, bool grey);
-  ~BmpStripWriter() override;
+// to their place in the file, from any thread (PositionedStripWriter).
+// Throws std::runtime_error when the picture is too large for a BMP file or
+// the file cannot be created.
+std::unique_ptr<StripFileWriter> open_bmp_strip_writer(const std::string& path, std::int32_t width,
+                                                       std::int32_t height, bool grey);
 
-  bool blue_first() const override { return true; }
+// ((width * bit count + 31) / 32) * 4.
+std::int64_t bmp_row_size(std::int32_t width, bool grey);
 
-  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
-                  std::int32_t row_bytes) override;
-  void finish() override;
-
-  // ((width * bit count + 31) / 32) * 4.
-  static std::int64_t row_size(std::int32_t width, bool grey);
-
- private:
-  void fail(const char* what);
-
-  std::string path_;
-  std::FILE* file_ = nullptr;
-  std::int32_t height_;
-  std::int64_t row_size_;
-  std::int64_t pixels_offset_;
-};
+// The 14-byte file header, the 40-byte BITMAPINFOHEADER and, for grey, the palette.
+std::vector<std::uint8_t> bmp_header(std::int32_t width, std::int32_t height, bool grey);
 
 }  // namespace Orvex::Sidtool

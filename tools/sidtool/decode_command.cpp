@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -14,15 +16,18 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <sys/stat.h>
 
 #include "decoder/color/transformer_registry.h"
 #include "decoder/database/mrsid_navigator.h"
+#include "decoder/database/parallel_decode.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/file_specification.h"
 #include "decoder/foundation/interrupt.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/image_buffer.h"
 #include "decoder/image/image_buffer_info.h"
+#include "decoder/image/streaming_image_buffer.h"
 #include "decoder/mrsid/mrsid_file.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "tools/sidtool/command.h"
@@ -30,8 +35,8 @@
 #include "tools/sidtool/decode_options.h"
 #include "tools/sidtool/progress_bar.h"
 #include "tools/sidtool/replaced_output.h"
-#include "tools/sidtool/streaming_image_buffer.h"
 #include "tools/sidtool/strip_file_writer.h"
+#include "tools/sidtool/thread_heap.h"
 
 namespace Orvex::Sidtool {
 namespace {
@@ -39,6 +44,10 @@ namespace {
 // As a shell reports a program ended by Ctrl-C.
 constexpr int kExitInterrupted = 130;
 constexpr std::int32_t kStripRows = 128;
+// Each thread holds a strip's subband tree: half the rows halve that memory
+// (eight threads stream a 64-megapixel colour picture in about 125 MiB instead
+// of 200), and the bytes are those of any strip height.
+constexpr std::int32_t kParallelStripRows = 64;
 
 // A failure of ours (not the library's) with a message for the user.
 class DecodeError : public std::runtime_error {
@@ -110,6 +119,99 @@ void decode_whole(MrSIDNavigator& navigator, const ImageBufferInfo& layout, cons
   writer.write_rows(0, memory.data(), height, buffer.row_bytes());
 }
 
+// Strips per band in each group of a PNG decode: the group's rows wait in memory
+// until the single compressed stream takes them.
+constexpr std::int32_t kPngStripsPerBand = 2;
+
+// A group's share of the whole decode, for the progress bar.
+class GroupCallbacks : public Orvex_ProcessCallbacks {
+ public:
+  GroupCallbacks(const CountedPointer<Orvex_ProcessCallbacks>& whole, double start, double share)
+      : whole_(whole), start_(start), share_(share) {}
+  bool interrupted() override { return whole_->interrupted(); }
+  std::int32_t progress(float fraction) override {
+    return whole_->progress(static_cast<float>(start_ + share_ * fraction));
+  }
+
+ private:
+  CountedPointer<Orvex_ProcessCallbacks> whole_;
+  double start_;
+  double share_;
+};
+
+// PNG is one zlib stream written from the top: groups of rows are decoded in
+// parallel into memory, and each group is compressed on this thread while the
+// next one decodes.
+void decode_parallel_in_order(const CountedPointer<MrSIDImage>& image,
+                              const ParallelDecodeRequest& whole, StripFileWriter& writer) {
+  const auto height = static_cast<std::int32_t>(whole.region.height());
+  const int threads =
+      std::min(whole.threads > 0 ? whole.threads : available_cores(), kMaxParallelThreads);
+  const std::int32_t group_rows = threads * kParallelStripRows * kPngStripsPerBand;
+  const std::int64_t row_bytes = parallel_decode_row_bytes(whole);
+  std::vector<std::uint8_t> memory[2];
+  auto decode_group = [&](std::int32_t first, std::vector<std::uint8_t>& rows) {
+    ParallelDecodeRequest group = whole;
+    group.region.y0 = whole.region.y0 + first;
+    group.region.y1 = group.region.y0 + std::min(group_rows, height - first) - 1;
+    group.callbacks.adopt(new GroupCallbacks(whole.callbacks, double(first) / height,
+                                             double(group.region.height()) / height));
+    // Zeros where the picture leaves pixels untouched (beyond it, without a
+    // default pixel), as a streamed strip has them; cheap beside the compression.
+    rows.assign(static_cast<std::size_t>(row_bytes * group.region.height()), 0);
+    decode_parallel(image, group, rows.data());
+  };
+  if (height <= 0) return;
+  std::future<void> next = std::async(std::launch::async, decode_group, 0, std::ref(memory[0]));
+  for (std::int32_t first = 0, g = 0; first < height; first += group_rows, g ^= 1) {
+    next.get();
+    const std::int32_t after = first + group_rows;
+    if (after < height)
+      next = std::async(std::launch::async, decode_group, after, std::ref(memory[g ^ 1]));
+    const std::int32_t rows = std::min(group_rows, height - first);
+    try {
+      writer.write_rows(first, memory[g].data(), rows, static_cast<std::int32_t>(row_bytes));
+    } catch (...) {
+      // The group being decoded ends before its memory goes.
+      if (next.valid()) next.wait();
+      throw;
+    }
+  }
+}
+
+void decode_in_parallel(const DecodeOptions& options, const CountedPointer<MrSIDImage>& image,
+                        const _rectangle& view, const ImageBufferInfo& layout,
+                        const CountedPointer<Orvex_ProcessCallbacks>& callbacks,
+                        StripFileWriter& writer, bool any_order) {
+  ParallelDecodeRequest request;
+  request.level = options.level;
+  request.region = view;
+  request.layout = layout;
+  request.background = image->default_pixel();
+  request.threads = options.threads;
+  request.strip_rows = kParallelStripRows;
+  request.callbacks = callbacks;
+  request.on_worker_start = prefer_huge_pages_for_thread_heap;
+  const auto height = static_cast<std::int32_t>(view.height());
+  if (options.whole_buffer) {
+    const std::int64_t row_bytes = parallel_decode_row_bytes(request);
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(row_bytes * height));
+    decode_parallel(image, request, memory.data());
+    writer.write_rows(0, memory.data(), height, static_cast<std::int32_t>(row_bytes));
+  } else if (any_order) {
+    decode_parallel(image, request, writer);
+  } else {
+    decode_parallel_in_order(image, request, writer);
+  }
+}
+
+// Whether the path names a regular file, which takes writes at any offset (a
+// pipe or a device takes them in order only).
+bool is_regular_file(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutput& output) {
   register_standard_factories();
   MrSIDFile file(FileSpecification(options.input.c_str()), 0);
@@ -130,10 +232,18 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
   // Ctrl-C and SIGTERM end the decode through the library, and the temporary
   // file goes with `output`; SIGHUP removes it and ends the process.
   install_stop_handler();
+  const bool parallel = options.threads != 1;
+  // Threads streaming into a file write each strip in place where the format allows it.
   std::unique_ptr<StripFileWriter> writer =
-      create_strip_file_writer(output.writing_path(), width, height, grey);
+      parallel && !options.whole_buffer && is_regular_file(output.writing_path())
+          ? create_any_order_strip_file_writer(output.writing_path(), width, height, grey)
+          : nullptr;
+  const bool any_order = writer != nullptr;
+  if (!writer) writer = create_strip_file_writer(output.writing_path(), width, height, grey);
   const ImageBufferInfo layout = output_layout(grey, writer->blue_first());
-  if (options.whole_buffer) {
+  if (parallel) {
+    decode_in_parallel(options, image, view, layout, callbacks, *writer, any_order);
+  } else if (options.whole_buffer) {
     decode_whole(navigator, layout, image->default_pixel(), *writer, width, height);
   } else {
     decode_streaming(navigator, layout, image->default_pixel(), *writer, width, height,
@@ -147,10 +257,14 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
 // default glibc gives large blocks back to the system at once and faults them
 // in zeroed again for the next strip, which costs about a third of a decode;
 // keeping freed memory in the process avoids that.
+// Where the system offers transparent huge pages on request, the heap that the
+// planes come from is marked for them first: a strip's planes then fault in
+// 2 MiB at a time instead of 4 KiB (some 6,000 faults fewer for 64 MP).
 void keep_freed_memory() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, sizeof(void*) == 8 ? 32 << 20 : 512 << 10);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  prefer_huge_pages_for_thread_heap();
 #endif
 }
 

@@ -10,7 +10,7 @@
 namespace Orvex::Sidtool {
 
 const char* const kDecodeUsage =
-    "usage: sidtool decode FILE -o OUT [--level L] [--region X,Y,W,H] [--progress]\n"
+    "usage: sidtool decode FILE -o OUT [--level L] [--region X,Y,W,H] [--threads N] [--progress]\n"
     "\n"
     "Decodes a MrSID image into OUT, a .bmp, .png, .ppm or .pgm file chosen by its\n"
     "extension (.pgm always grey, .ppm always colour, .bmp and .png as the image is).\n"
@@ -22,6 +22,13 @@ const char* const kDecodeUsage =
     "  --region X,Y,W,H    decode only W x H pixels from column X and row Y of that\n"
     "                      level (default: the whole picture); parts outside the\n"
     "                      picture are filled with the image's default pixel, or black\n"
+    "  --threads N         decode on N threads, each on its own band of rows\n"
+    "                      (default: the cores this process may run on; 1 decodes\n"
+    "                      on this thread alone); the output is the same for any N.\n"
+    "                      BMP, PPM and PGM rows are written in place as the bands\n"
+    "                      finish them; PNG is one compressed stream, so its rows\n"
+    "                      are decoded in parallel two strips per thread at a time and\n"
+    "                      compressed in order on one thread\n"
     "  --progress          show a progress bar on standard error\n"
     "  --whole-buffer      decode into one buffer of the whole output before writing\n"
     "                      it (default: each finished strip is written at once)\n"
@@ -82,6 +89,9 @@ DecodeOptions parse_decode_options(const std::vector<std::string>& args) {
       options.region = parse_region(value("--region"));
     } else if (arg == "--progress") {
       options.progress = true;
+    } else if (arg == "--threads") {
+      options.threads = parse_int(value("--threads"), "--threads");
+      if (options.threads < 1) throw UsageError{"--threads must be at least 1"};
     } else if (arg == "--whole-buffer") {
       options.whole_buffer = true;
     } else if (arg.size() > 1 && arg[0] == '-') {

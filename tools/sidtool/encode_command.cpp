@@ -37,13 +37,17 @@ void encode_help(std::ostream& out) {
          "                         about 1 for near-lossless, 8-32 for small files)\n"
          "      --bpp RATE         find the finest step whose file has at most RATE bits per "
          "pixel\n"
-         "      --psnr DB          find the coarsest step predicted to reach DB dB PSNR\n"
+         "      --psnr DB          find the coarsest step whose decoded picture reaches DB dB\n"
+         "                         PSNR (predicted, then measured on the reconstruction)\n"
          "  -l, --levels N         wavelet levels (default: until the coarsest image is at\n"
          "                         most 64 pixels across)\n"
-         "      --big-block N      big-block size in coefficients (default 512)\n"
-         "      --code-block WxH   code-block size (default 64x64; one number for a square)\n"
-         "      --dither           subtractive dither on the first band (default)\n"
-         "      --no-dither        no dither (written as the key IMAGE::NO_DITHER)\n"
+         "      --big-block N      big-block size in coefficients (default 256)\n"
+         "      --code-block WxH   code-block size (default 256x256; one number for a square)\n"
+         "      --dither           subtractive dither on the first band: larger files at the\n"
+         "                         same PSNR, and beyond its first twelve values the dither\n"
+         "                         pattern is this encoder's own, so such a file decodes\n"
+         "                         exactly only with this decoder (or one with its pattern)\n"
+         "      --no-dither        no dither (the default; written as the key IMAGE::NO_DITHER)\n"
          "  -m, --meta KEY=VALUE   add a metadata entry; VALUE is an integer, a decimal number\n"
          "                         or text; several values separated by commas make a row\n"
          "      --quiet            print nothing on success\n"
@@ -189,8 +193,9 @@ int run_encode(const std::vector<std::string>& args) {
       const double bpp = 8.0 * static_cast<double>(report.file_bytes) / (double(width) * height);
       std::cout << "wrote " << a.output << ": " << width << " x " << height << ", " << bands
                 << (bands == 1 ? " band, " : " bands, ") << report.nlev << " levels, step "
-                << report.base_step << ", " << report.file_bytes << " bytes (" << bpp
-                << " bpp), predicted PSNR " << report.predicted_psnr << " dB";
+                << report.base_step << ", " << report.file_bytes << " bytes (" << bpp << " bpp), "
+                << (report.psnr_measured ? "PSNR " : "predicted PSNR ") << report.predicted_psnr
+                << " dB";
       if (report.trials > 1) std::cout << " (step found in " << report.trials << " codings)";
       std::cout << "\n";
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <functional>
 #include <limits>
 #include <random>
@@ -394,6 +396,37 @@ Outcome outcome(Decoder d, const HuffmanTable& t, const Bytes& bytes, const _rec
   return o;
 }
 
+// The dequantising decode of the same window into a plane with a wider row, its samples as the
+// bits of their floats; the samples beside the window must stay as they were.
+Outcome dequantised_outcome(const test::TestCode& code, const ReconstructionTable& coefficient,
+                            const Bytes& bytes, const _rectangle& block, const _rectangle& window,
+                            const CodeBlockState* resume) {
+  const HuffmanTable t(code.bits, code.huffval, coefficient);
+  const std::ptrdiff_t w = window.width(), h = window.height(), stride = w + 3;
+  std::vector<float> plane(static_cast<std::size_t>(stride * h), -7.0f);
+  for (std::ptrdiff_t r = 0; r < h; ++r) std::fill_n(plane.begin() + r * stride, w, 0.0f);
+  Outcome o;
+  try {
+    o.state = decode_code_block_dequantised(t, coefficient, bytes, plane.data(), stride, block,
+                                            window, resume);
+  } catch (const Exception& e) {
+    o.error = e.message();
+  }
+  for (std::ptrdiff_t r = 0; r < h; ++r) {
+    for (std::ptrdiff_t c = 0; c < w; ++c)
+      o.out.push_back(std::bit_cast<std::int32_t>(plane[static_cast<std::size_t>(r * stride + c)]));
+    for (std::ptrdiff_t c = w; c < stride; ++c)
+      EXPECT_EQ(plane[static_cast<std::size_t>(r * stride + c)], -7.0f);
+  }
+  return o;
+}
+
+// What the dequantising decode must give: the plain walk's indices through the table's rule.
+Outcome expected_dequantised(Outcome plain, const ReconstructionTable& coefficient) {
+  for (std::int32_t& q : plain.out) q = std::bit_cast<std::int32_t>(coefficient(q));
+  return plain;
+}
+
 // A code whose 16-bit escapes have 16-bit code words: 32-bit symbols, the longest there are.
 const test::TestCode& long_escape_code() {
   static const test::TestCode code = test::make_test_code({{181, 2},
@@ -418,8 +451,10 @@ const test::TestCode& long_escape_code() {
 }
 
 // The table-driven decoder gives what the plain walk gives, also on damaged streams: flipped
-// bits, stray 0xFF and marker bytes, cut-off ends, and windows resumed in the middle.
+// bits, stray 0xFF and marker bytes, cut-off ends, and windows resumed in the middle. So does
+// the dequantising decode, after the reconstruction rule.
 TEST(CodeBlockDecoder, TableDrivenEqualsPlainWalkOnDamagedStreams) {
+  const std::vector<float> steps = {10.0f, 0.013f, 3.7e5f, 1.0f};
   std::mt19937 rng(5);
   std::uniform_int_distribution<int> pick(0, 999);
   for (const test::TestCode* code : {&test::default_test_code(), &long_escape_code()}) {
@@ -442,6 +477,13 @@ TEST(CodeBlockDecoder, TableDrivenEqualsPlainWalkOnDamagedStreams) {
       const Outcome plain_top = outcome(decode_code_block_plain, t, bytes, block, top, nullptr);
       const Outcome table_top = outcome(decode_code_block, t, bytes, block, top, nullptr);
       ASSERT_EQ(table_top, plain_top) << i;
+      const ReconstructionTable coefficient(steps[static_cast<std::size_t>(i) % steps.size()]);
+      Outcome dequantised_top = dequantised_outcome(*code, coefficient, bytes, block, top, nullptr);
+      // After an error the window's contents do not matter; the error and state do.
+      if (!plain_top.error.empty()) dequantised_top.out = plain_top.out;
+      ASSERT_EQ(dequantised_top,
+                plain_top.error.empty() ? expected_dequantised(plain_top, coefficient) : plain_top)
+          << i;
       ++cases;
       if (!plain_top.error.empty()) ++errors;
       if (plain_top.state && split + 1 < bh) {
@@ -450,6 +492,11 @@ TEST(CodeBlockDecoder, TableDrivenEqualsPlainWalkOnDamagedStreams) {
             outcome(decode_code_block_plain, t, bytes, block, rest, &*plain_top.state);
         const Outcome b = outcome(decode_code_block, t, bytes, block, rest, &*plain_top.state);
         ASSERT_EQ(b, a) << i;
+        if (a.error.empty()) {
+          ASSERT_EQ(dequantised_outcome(*code, coefficient, bytes, block, rest, &*plain_top.state),
+                    expected_dequantised(a, coefficient))
+              << i;
+        }
       }
     }
     // The damage must have reached the error paths as well as the good ones.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 namespace Orvex {
 namespace {
 
@@ -25,6 +28,37 @@ TEST(CodeBlockStateCache, KeepsReplacesAndDropsStatesByTheirFullKey) {
   cache.update({1, 1, 1, 1}, CodeBlockState{});
   cache.clear();
   EXPECT_EQ(cache.size(), 0u);
+}
+
+// Thousands of keys added, replaced and dropped in random order, across the table's growth and
+// with dense neighbouring keys that collide: the cache holds what a map holds.
+TEST(CodeBlockStateCache, HoldsWhatAMapHoldsThroughGrowthAndRemovals) {
+  CodeBlockStateCache cache;
+  std::map<CodeBlockStateCache::Key, CodeBlockState> oracle;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> pick(0, 999);
+  for (int i = 0; i < 40000; ++i) {
+    const CodeBlockStateCache::Key key{pick(rng) % 3, pick(rng) % 4, pick(rng) % 22,
+                                       pick(rng) % 300};
+    if (pick(rng) < 400) {
+      cache.update(key, std::nullopt);
+      oracle.erase(key);
+    } else {
+      const CodeBlockState state{i, static_cast<std::uint32_t>(i & 0xFF), i % 8, i, i};
+      cache.update(key, state);
+      oracle[key] = state;
+    }
+    if (i % 97 == 0) {
+      ASSERT_EQ(cache.size(), oracle.size()) << i;
+      for (const auto& [k, v] : oracle) {
+        ASSERT_NE(cache.find(k), nullptr) << i;
+        ASSERT_EQ(*cache.find(k), v) << i;
+      }
+    }
+    const CodeBlockState* found = cache.find(key);
+    const auto it = oracle.find(key);
+    ASSERT_EQ(found != nullptr, it != oracle.end()) << i;
+  }
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST(Dequantisation, TheSameDitherWhateverTheSplitIntoWindows) {
 
 // The fast dequantiser against the table loop, bit for bit, over windows of every tail width,
 // a row stride wider than the window, pattern rows that wrap inside a row, and indices in the
-// table, just beyond it and at the ends of the 32-bit range.
+// table, just beyond it and at the ends of the 32-bit range; and so do the coefficients of the
+// reconstruction table with subtract_dither after them, as the leaf decoder makes them.
 TEST(Dequantisation, FastFormEqualsTheTableLoopBitForBit) {
   std::mt19937 random(7);
   const std::int32_t edges[] = {0,      1,       -1,         45,        -45,       46,
@@ -128,11 +129,25 @@ TEST(Dequantisation, FastFormEqualsTheTableLoopBitForBit) {
         const std::int32_t x0 = 120 + width, y0 = 126;  // wraps within the rows and between them
         dequantise_into(q, width, height, step, dither, x0, y0, fast.data(), stride);
         dequantise_into_plain(q, width, height, step, dither, x0, y0, plain.data(), stride);
-        for (std::size_t i = 0; i < fast.size(); ++i)
+        // The decoder's own form: coefficients placed by the table, the dither added after.
+        std::vector<float> placed = fast;
+        const ReconstructionTable table(step);
+        for (std::int32_t r = 0; r < height; ++r)
+          for (std::int32_t c = 0; c < width; ++c)
+            placed[static_cast<std::size_t>(r * stride + c)] =
+                table(q[static_cast<std::size_t>(r * width + c)]);
+        if (dither) subtract_dither(placed.data(), stride, width, height, step, *dither, x0, y0);
+        for (std::size_t i = 0; i < fast.size(); ++i) {
           ASSERT_EQ(std::bit_cast<std::uint32_t>(fast[i]), std::bit_cast<std::uint32_t>(plain[i]))
               << "step " << step << " width " << width << " dither " << dither.has_value()
               << " sample " << i << " index "
               << q[i / stride * width + std::min<std::size_t>(i % stride, width - 1)];
+          if (std::isfinite(step)) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(placed[i]),
+                      std::bit_cast<std::uint32_t>(plain[i]))
+                << "step " << step << " width " << width << " sample " << i;
+          }
+        }
       }
 }
 

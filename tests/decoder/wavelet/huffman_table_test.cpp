@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ TEST(HuffmanTable, AllZeroCountsGiveATreeOfUnusedBranches) {
   const HuffmanTable t(bits, {});
   EXPECT_EQ(t.left(0), HuffmanTable::kUnused);
   EXPECT_EQ(t.right(0), HuffmanTable::kUnused);
-  EXPECT_EQ(t.lookup(0).slot, HuffmanTable::kUnused);
+  EXPECT_EQ(t.lookup(0).slot(), HuffmanTable::kUnused);
   EXPECT_EQ(t.lookup(0).length, 1);
 }
 
@@ -51,34 +52,56 @@ HuffmanTable::Lookup walk(const HuffmanTable& t, unsigned prefix) {
   for (int depth = 1; depth <= HuffmanTable::kLookupBits; ++depth) {
     node = t.child(node, (prefix >> (HuffmanTable::kLookupBits - depth)) & 1u);
     if (node < HuffmanTable::kLeafBase) continue;
-    HuffmanTable::Lookup e{static_cast<std::uint8_t>(depth), false, static_cast<std::int16_t>(node),
-                           0, 0};
+    HuffmanTable::Lookup e{static_cast<std::uint8_t>(depth), false, 0, 0,
+                           static_cast<std::uint32_t>(node)};
     if (node != HuffmanTable::kUnused && kSymbolMeanings[node - 256].extra_bits == 0) {
       e.direct = true;
-      e.advance = static_cast<std::int16_t>(kSymbolMeanings[node - 256].advance);
-      e.value = static_cast<std::int16_t>(kSymbolMeanings[node - 256].value);
+      e.advance = static_cast<std::uint8_t>(kSymbolMeanings[node - 256].advance);
+      e.value = static_cast<std::int8_t>(kSymbolMeanings[node - 256].value);
+      e.payload = static_cast<std::uint32_t>(kSymbolMeanings[node - 256].value);
     }
     return e;
   }
-  return {HuffmanTable::kLookupBits, false, static_cast<std::int16_t>(node), 0, 0};
+  return {HuffmanTable::kLookupBits, false, 0, 0, static_cast<std::uint32_t>(node)};
 }
 
-TEST(HuffmanTable, LookupAgreesWithTheTreeWalkForEveryPrefix) {
+void expect_same_entry(const HuffmanTable::Lookup& got, const HuffmanTable::Lookup& expected,
+                       unsigned p) {
+  ASSERT_EQ(got.payload, expected.payload) << p;
+  ASSERT_EQ(got.length, expected.length) << p;
+  ASSERT_EQ(got.direct, expected.direct) << p;
+  ASSERT_EQ(got.advance, expected.advance) << p;
+  ASSERT_EQ(got.value, expected.value) << p;
+}
+
+std::vector<test::TestCode> lookup_test_codes() {
   // The test code has codes up to 16 bits and unused branches; the second one is a complete
   // code over all 256 symbols (lengths 7 to 10).
   std::vector<std::pair<int, int>> full;
   for (int s = 0; s < 256; ++s) full.push_back({s, s < 64 ? 7 : s < 160 ? 8 : s < 192 ? 9 : 10});
-  for (const test::TestCode& code : {test::default_test_code(), test::make_test_code(full)}) {
+  return {test::default_test_code(), test::make_test_code(full)};
+}
+
+TEST(HuffmanTable, LookupAgreesWithTheTreeWalkForEveryPrefix) {
+  for (const test::TestCode& code : lookup_test_codes()) {
     const HuffmanTable t = table_of(code);
-    for (unsigned p = 0; p < (1u << HuffmanTable::kLookupBits); ++p) {
-      const HuffmanTable::Lookup expected = walk(t, p), got = t.lookup(p);
-      ASSERT_EQ(got.slot, expected.slot) << p;
-      ASSERT_EQ(got.length, expected.length) << p;
-      ASSERT_EQ(got.direct, expected.direct) << p;
-      ASSERT_EQ(got.advance, expected.advance) << p;
-      ASSERT_EQ(got.value, expected.value) << p;
-    }
+    for (unsigned p = 0; p < (1u << HuffmanTable::kLookupBits); ++p)
+      expect_same_entry(t.lookup(p), walk(t, p), p);
   }
+}
+
+TEST(HuffmanTable, DequantisingLookupCarriesTheCoefficientOfEachDirectSymbol) {
+  for (const test::TestCode& code : lookup_test_codes())
+    for (float step : {10.0f, 0.37f, 1234.5f}) {
+      const ReconstructionTable coefficient(step);
+      const HuffmanTable t(code.bits, code.huffval, coefficient);
+      for (unsigned p = 0; p < (1u << HuffmanTable::kLookupBits); ++p) {
+        HuffmanTable::Lookup expected = walk(t, p);
+        if (expected.direct)
+          expected.payload = std::bit_cast<std::uint32_t>(coefficient(expected.value));
+        expect_same_entry(t.lookup(p), expected, p);
+      }
+    }
 }
 
 // The tree built code by code from the root, as the canonical assignment reads: the oracle of

@@ -30,7 +30,7 @@ TEST(LiftingKernels, EveryKernelEqualsThePlainOne) {
   std::mt19937 rng(5);
   const float factor = -0.8829111f;
   for (const LiftingKernels* kernel : kernels) {
-    for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 64, 1001}) {
+    for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47, 64, 1001}) {
       for (int offset : {0, 1, 3}) {
         const std::vector<float> a = random_samples(count + offset, rng);
         const std::vector<float> b = random_samples(count + offset, rng);
@@ -45,6 +45,23 @@ TEST(LiftingKernels, EveryKernelEqualsThePlainOne) {
         kernels.front()->interleave(out_expected.data() + offset, a.data(), b.data(), count);
         kernel->interleave(out_got.data() + offset, a.data(), b.data(), count);
         EXPECT_TRUE(same_bits(out_expected, out_got)) << kernel->name << " interleave " << count;
+
+        std::vector<float> from_expected(count + offset + 2, -5.0f), from_got = from_expected;
+        kernels.front()->lift_from(from_expected.data() + 1, target.data() + offset,
+                                   a.data() + offset, b.data() + offset, factor, count);
+        kernel->lift_from(from_got.data() + 1, target.data() + offset, a.data() + offset,
+                          b.data() + offset, factor, count);
+        EXPECT_TRUE(same_bits(from_expected, from_got)) << kernel->name << " lift_from " << count;
+
+        // even[count] is read: the even samples are one longer than the pairs.
+        const std::vector<float> even = random_samples(count + offset + 1, rng);
+        std::vector<float> lifted_expected(2 * count + 3, -5.0f), lifted_got = lifted_expected;
+        kernels.front()->lift_interleave(lifted_expected.data() + offset, even.data() + offset,
+                                         b.data() + offset, factor, count);
+        kernel->lift_interleave(lifted_got.data() + offset, even.data() + offset, b.data() + offset,
+                                factor, count);
+        EXPECT_TRUE(same_bits(lifted_expected, lifted_got))
+            << kernel->name << " lift_interleave " << count;
       }
     }
   }
@@ -58,6 +75,13 @@ TEST(LiftingKernels, PlainKernelsFollowTheirFormulas) {
   std::vector<float> out(5, 9.0f);
   plain.interleave(out.data(), a.data(), b.data(), 2);
   EXPECT_EQ(out, (std::vector<float>{1.0f, 3.0f, 1.0f, 0.0f, 9.0f}));
+  std::vector<float> from(3, 9.0f);
+  plain.lift_from(from.data(), target.data(), a.data(), b.data(), 0.5f, 3);
+  EXPECT_EQ(from, (std::vector<float>{5.0f, 3.0f, 3.0f}));
+  // out[1] = b[0] + 0.5 (a[0] + a[1]); out[3] = b[1] + 0.5 (a[1] + a[2]).
+  std::vector<float> lifted(5, 9.0f);
+  plain.lift_interleave(lifted.data(), a.data(), b.data(), 0.5f, 2);
+  EXPECT_EQ(lifted, (std::vector<float>{1.0f, 4.0f, 1.0f, 1.5f, 9.0f}));
 }
 
 }  // namespace

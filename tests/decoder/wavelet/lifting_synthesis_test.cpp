@@ -58,16 +58,18 @@ TEST(LiftingSynthesis, EveryWindowOfEverySignalUpTo64EqualsTheWholeSignal) {
 }
 
 // Long lines are lifted block by block: windows that start, end and cross inside and at the
-// edges of the blocks must still equal the whole signal.
+// edges of the blocks must still equal the whole signal, and so must long rows.
 TEST(LiftingSynthesis, WindowsOfLongSignalsEqualTheWholeSignal) {
   std::mt19937 rng(8);
   std::vector<float> scratch;
-  for (int n : {1200, 1201}) {
+  for (int n : {1200, 1201, 5000, 5001}) {
     const int nl = (n + 1) / 2, nh = n / 2;
     const std::vector<float> low = random_samples(nl, rng), high = random_samples(nh, rng);
     const std::vector<float> whole = whole_signal_synthesis(low, high);
-    const int windows[][2] = {{0, n - 1}, {1, n - 2}, {509, 515}, {3, 1030}, {511, n - 1}};
+    const int windows[][2] = {{0, n - 1},   {1, n - 2},   {509, 515},   {3, 1030},
+                              {511, n - 1}, {2043, 2053}, {2045, 4100}, {4090, n - 1}};
     for (const auto& [first, last] : windows) {
+      if (first >= n || last >= n) continue;  // the windows of the longer signals
       const SupportCopy lo(low, child_support({first, last}, 0, nl), 1);
       const SupportCopy hi(high, child_support({first, last}, 1, nh), 1);
       std::vector<float> out(last - first + 1);

@@ -1,10 +1,10 @@
 // Strip-sized memory behind an image buffer.
-#include "tools/sidtool/streaming_image_buffer.h"
+#include "decoder/image/streaming_image_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace Orvex::Sidtool {
+namespace Orvex {
 
 std::int64_t StreamingImageBuffer::aligned_row_bytes(const ImageBufferInfo& info,
                                                      std::int32_t width) {
@@ -15,23 +15,23 @@ std::int64_t StreamingImageBuffer::aligned_row_bytes(const ImageBufferInfo& info
 }
 
 StreamingImageBuffer::StreamingImageBuffer(const ImageBufferInfo& info, std::int32_t width,
-                                           std::int32_t strip_rows, StripFileWriter& writer,
+                                           std::int32_t strip_rows, StripSink& sink,
                                            bool clear_strips)
     : StreamingImageBuffer(
           info,
           std::vector<std::uint8_t>(static_cast<std::size_t>(
               std::max<std::int64_t>(aligned_row_bytes(info, width) * strip_rows, 1))),
-          writer, clear_strips) {
+          sink, clear_strips) {
   strip_step.y = strip_rows;
 }
 
 // The vector's heap block does not move when the vector is moved into place.
 StreamingImageBuffer::StreamingImageBuffer(const ImageBufferInfo& info,
-                                           std::vector<std::uint8_t>&& memory,
-                                           StripFileWriter& writer, bool clear_strips)
+                                           std::vector<std::uint8_t>&& memory, StripSink& sink,
+                                           bool clear_strips)
     : ImageBuffer(info, memory.data()),
       memory_(std::move(memory)),
-      writer_(writer),
+      sink_(sink),
       clear_strips_(clear_strips) {}
 
 void* StreamingImageBuffer::address_of(std::int32_t x, std::int32_t y, std::int32_t z) const {
@@ -41,8 +41,8 @@ void* StreamingImageBuffer::address_of(std::int32_t x, std::int32_t y, std::int3
 void StreamingImageBuffer::strip_done() {
   const _rectangle& strip = current_strip();
   const auto rows = static_cast<std::int32_t>(strip.height());
-  writer_.write_rows(strip.y0, memory_.data(), rows, row_bytes());
+  sink_.write_rows(strip.y0, memory_.data(), rows, row_bytes());
   if (clear_strips_) std::memset(memory_.data(), 0, memory_.size());
 }
 
-}  // namespace Orvex::Sidtool
+}  // namespace Orvex

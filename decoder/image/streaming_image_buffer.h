@@ -1,14 +1,14 @@
 // An image buffer that holds one strip at a time and hands each finished strip
-// to a writer, so that a decode needs memory for a strip, not for the picture.
+// to a sink, so that a decode needs memory for a strip, not for the picture.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "decoder/image/image_buffer.h"
-#include "tools/sidtool/strip_file_writer.h"
+#include "decoder/image/strip_sink.h"
 
-namespace Orvex::Sidtool {
+namespace Orvex {
 
 // Rows of the current strip live at the start of the strip memory: pixel
 // (x, y) of the picture is at row y - strip.y0 there. Set `support` and
@@ -19,10 +19,10 @@ class StreamingImageBuffer : public ImageBuffer {
   // clear_strips: whether each strip's memory is cleared before the next; a
   // strip that the decode fills entirely needs no clearing.
   StreamingImageBuffer(const ImageBufferInfo& info, std::int32_t width, std::int32_t strip_rows,
-                       StripFileWriter& writer, bool clear_strips);
+                       StripSink& sink, bool clear_strips);
 
   void* address_of(std::int32_t x, std::int32_t y, std::int32_t z) const override;
-  // Writes the strip's rows, then (when asked) clears the memory for the next
+  // Hands the strip's rows to the sink, then (when asked) clears the memory for the next
   // strip, whose parts outside the picture get no background when the image
   // has none. Padding bytes are never written, so they stay zero.
   void strip_done() override;
@@ -33,11 +33,11 @@ class StreamingImageBuffer : public ImageBuffer {
 
  private:
   StreamingImageBuffer(const ImageBufferInfo& info, std::vector<std::uint8_t>&& memory,
-                       StripFileWriter& writer, bool clear_strips);
+                       StripSink& sink, bool clear_strips);
 
   std::vector<std::uint8_t> memory_;
-  StripFileWriter& writer_;
+  StripSink& sink_;
   bool clear_strips_;
 };
 
-}  // namespace Orvex::Sidtool
+}  // namespace Orvex

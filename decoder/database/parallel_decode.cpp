@@ -1,0 +1,293 @@
+// Bands of strips decoded on worker threads; the calling thread starts them,
+// relays the stop query and the progress, and joins them.
+#include "decoder/database/parallel_decode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "decoder/database/db_info.h"
+#include "decoder/database/mrsid_navigator.h"
+#include "decoder/foundation/geometry_exception.h"
+#include "decoder/foundation/interrupt.h"
+#include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/image/image_buffer.h"
+#include "decoder/image/streaming_image_buffer.h"
+#include "decoder/mrsid/mrsid_image.h"
+#include "decoder/mrsid/worker_image.h"
+
+namespace Orvex {
+namespace {
+
+constexpr const char* kNegativeRegionText =
+    "Error constructing rectangle object: points do not specify a valid rectangle.";
+// How often the calling thread asks its callbacks while the workers run.
+constexpr auto kRelayPeriod = std::chrono::milliseconds(20);
+
+// Rows first_row .. first_row + rows - 1 of the region.
+struct Band {
+  std::int32_t first_row = 0;
+  std::int32_t rows = 0;
+};
+
+std::vector<Band> cut_into_bands(std::int32_t height, std::int32_t strip_rows, int threads) {
+  const std::int64_t strips = (std::int64_t{height} + strip_rows - 1) / strip_rows;
+  const std::int64_t count =
+      std::clamp<std::int64_t>(threads, 1, std::max<std::int64_t>(strips, 1));
+  std::vector<Band> bands;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::int64_t first = strips * i / count * strip_rows;
+    const std::int64_t end = std::min<std::int64_t>(strips * (i + 1) / count * strip_rows, height);
+    if (end > first)
+      bands.push_back({static_cast<std::int32_t>(first), static_cast<std::int32_t>(end - first)});
+  }
+  return bands;
+}
+
+// Holds the image's database for the whole decode: it serialises decodes of
+// the image and keeps the file open that the workers share.
+class DatabaseLock {
+ public:
+  explicit DatabaseLock(DBInfo& database) : database_(database) { database_.lock(); }
+  ~DatabaseLock() { database_.unlock(); }
+  DatabaseLock(const DatabaseLock&) = delete;
+  DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+ private:
+  DBInfo& database_;
+};
+
+// What the workers share: the stop flag, each band's progress, the first
+// failure and the count of workers still running.
+class Crew {
+ public:
+  Crew(std::size_t bands, std::size_t workers) : progress_(bands), running_(workers) {
+    for (auto& p : progress_) p.store(0.0f, std::memory_order_relaxed);
+  }
+
+  bool stopping() const { return stop_.load(std::memory_order_relaxed); }
+  void stop() { stop_.store(true, std::memory_order_relaxed); }
+  void set_progress(std::size_t band, float fraction) {
+    progress_[band].store(fraction, std::memory_order_relaxed);
+  }
+  float progress_of(std::size_t band) const {
+    return progress_[band].load(std::memory_order_relaxed);
+  }
+
+  // The first failure wins; the others are its consequences (Interrupt) or
+  // come too late to matter.
+  void fail(std::exception_ptr error) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!error_) error_ = std::move(error);
+    stop();
+  }
+  void finished() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    --running_;
+    done_.notify_all();
+  }
+  // Waits until every worker has finished or the period has passed; true
+  // when all have finished.
+  bool wait_for_all(std::chrono::milliseconds period) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return done_.wait_for(hold, period, [this] { return running_ == 0; });
+  }
+  void rethrow_failure() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::atomic<float>> progress_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::size_t running_;
+  std::exception_ptr error_;
+};
+
+// A worker's callbacks: they stop when the crew stops and record the band's
+// progress; the caller's own callbacks are only ever called on its thread.
+class WorkerCallbacks : public Orvex_ProcessCallbacks {
+ public:
+  WorkerCallbacks(Crew& crew, std::size_t band) : crew_(crew), band_(band) {}
+
+  bool interrupted() override { return crew_.stopping(); }
+  std::int32_t progress(float fraction) override {
+    crew_.set_progress(band_, fraction);
+    return 0;
+  }
+
+ private:
+  Crew& crew_;
+  std::size_t band_;
+};
+
+// Rows of a band go to the sink as rows of the region.
+class BandSink : public StripSink {
+ public:
+  BandSink(StripSink& sink, std::int32_t first_row) : sink_(sink), first_row_(first_row) {}
+  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                  std::int32_t row_bytes) override {
+    sink_.write_rows(first_row_ + first_row, rows, count, row_bytes);
+  }
+
+ private:
+  StripSink& sink_;
+  std::int32_t first_row_;
+};
+
+// Makes the band's buffer, which the decode then fills.
+using BufferMaker = std::function<std::unique_ptr<ImageBuffer>(const Band&)>;
+
+// A band shorter than a strip is one strip of its own height: a band one row
+// high and very wide costs no more than its row.
+std::int32_t strip_rows_of(const Band& band, std::int32_t strip_rows) {
+  return std::clamp(band.rows, 1, strip_rows);
+}
+
+void decode_band(const CountedPointer<MrSIDImage>& picture, const ParallelDecodeRequest& request,
+                 const Band& band, std::size_t index, const BufferMaker& make_buffer, Crew& crew) {
+  MrSIDNavigator navigator(picture);
+  navigator.set_level(request.level);
+  const _rectangle& region = request.region;
+  navigator.set_region(_rectangle(region.x0, region.y0 + band.first_row, 0, region.x1,
+                                  region.y0 + band.first_row + band.rows - 1, 0));
+  navigator.set_callbacks(CountedPointer<Orvex_ProcessCallbacks>(new WorkerCallbacks(crew, index)));
+  std::unique_ptr<ImageBuffer> buffer = make_buffer(band);
+  buffer->set_background(request.background);
+  buffer->strip_step.y = strip_rows_of(band, request.strip_rows);
+  navigator.decode(*buffer);
+}
+
+void report(Orvex_ProcessCallbacks* callbacks, const Crew& crew, const std::vector<Band>& bands,
+            std::int32_t height) {
+  if (!callbacks) return;
+  double done = 0.0;
+  for (std::size_t i = 0; i < bands.size(); ++i)
+    done += double{crew.progress_of(i)} * bands[i].rows;
+  callbacks->progress(static_cast<float>(done / height));
+}
+
+void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequest& request,
+               const BufferMaker& make_buffer) {
+  MrSIDImage* source = image.get();
+  if (!source) throw NullPointerException();
+  const std::int64_t height = request.region.height();
+  if (height < 0 || request.region.width() < 0) throw GeometryException(kNegativeRegionText);
+  const std::int32_t strip_rows = std::max(request.strip_rows, 1);
+  const int threads =
+      std::min(request.threads > 0 ? request.threads : available_cores(), kMaxParallelThreads);
+  ParallelDecodeRequest band_request = request;
+  band_request.strip_rows = strip_rows;
+  Orvex_ProcessCallbacks* callbacks = request.callbacks.get();
+
+  // A stop asked for already ends the decode before any work.
+  if (callbacks && callbacks->interrupted()) throw Interrupt();
+  DatabaseLock lock(source->block_database());
+  const std::vector<Band> bands = cut_into_bands(static_cast<std::int32_t>(height), strip_rows,
+                                                 threads * std::max(request.bands_per_thread, 1));
+  const std::size_t worker_count = std::min<std::size_t>(bands.size(), std::size_t(threads));
+  // Made here, while the database is open: each shares its open file.
+  std::vector<CountedPointer<MrSIDImage>> pictures(worker_count);
+  for (auto& picture : pictures) picture.adopt(new WorkerImage(*source));
+
+  Crew crew(bands.size(), worker_count);
+  // Workers take the bands in turn from the top; one that finishes early takes the next.
+  std::atomic<std::size_t> next_band{0};
+  std::vector<std::thread> workers;
+  workers.reserve(worker_count);
+  try {
+    for (std::size_t w = 0; w < worker_count; ++w) {
+      workers.emplace_back([&, w] {
+        try {
+          if (request.on_worker_start) request.on_worker_start();
+          for (std::size_t i = next_band++; i < bands.size() && !crew.stopping(); i = next_band++)
+            decode_band(pictures[w], band_request, bands[i], i, make_buffer, crew);
+        } catch (...) {
+          crew.fail(std::current_exception());
+        }
+        crew.finished();
+      });
+    }
+  } catch (...) {
+    // A thread that could not start: the started ones stop and are joined.
+    crew.fail(std::current_exception());
+    for (std::size_t w = workers.size(); w < worker_count; ++w) crew.finished();
+  }
+  report(callbacks, crew, bands, static_cast<std::int32_t>(std::max<std::int64_t>(height, 1)));
+  while (!crew.wait_for_all(kRelayPeriod)) {
+    if (callbacks && callbacks->interrupted()) crew.fail(std::make_exception_ptr(Interrupt()));
+    report(callbacks, crew, bands, static_cast<std::int32_t>(height));
+  }
+  for (std::thread& worker : workers) worker.join();
+  crew.rethrow_failure();
+  if (callbacks) callbacks->progress(1.0f);
+}
+
+bool reaches_outside(const ParallelDecodeRequest& request, const MrSIDImage& image) {
+  const _dimension<int> size = image.size_at_level(request.level);
+  const _rectangle& view = request.region;
+  return view.x0 < 0 || view.y0 < 0 || view.x1 >= size.width || view.y1 >= size.height;
+}
+
+}  // namespace
+
+int available_cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
+#endif
+  return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
+
+std::int64_t parallel_decode_row_bytes(const ParallelDecodeRequest& request) {
+  return StreamingImageBuffer::aligned_row_bytes(
+      request.layout, static_cast<std::int32_t>(std::max<std::int64_t>(request.region.width(), 0)));
+}
+
+void decode_parallel(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequest& request,
+                     void* memory) {
+  const std::int64_t row_bytes = parallel_decode_row_bytes(request);
+  auto* rows = static_cast<std::uint8_t*>(memory);
+  run_bands(image, request, [&](const Band& band) {
+    return std::make_unique<ImageBuffer>(request.layout, rows + band.first_row * row_bytes);
+  });
+}
+
+void decode_parallel(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequest& request,
+                     StripSink& sink) {
+  MrSIDImage* source = image.get();
+  if (!source) throw NullPointerException();
+  // Memory of a strip is reused by the next; a strip that the picture does
+  // not fill, without a background, must not inherit the previous one's pixels.
+  const bool clear_strips = !request.background.has_samples() && reaches_outside(request, *source);
+  const auto width = static_cast<std::int32_t>(std::max<std::int64_t>(request.region.width(), 0));
+  const std::int32_t strip_rows = std::max(request.strip_rows, 1);
+  // Each band's sink and buffer live in its worker's call.
+  struct StreamingBand : StreamingImageBuffer {
+    StreamingBand(const ImageBufferInfo& info, std::int32_t width, std::int32_t strip_rows,
+                  std::unique_ptr<BandSink> sink, bool clear)
+        : StreamingImageBuffer(info, width, strip_rows, *sink, clear), sink_(std::move(sink)) {}
+    std::unique_ptr<BandSink> sink_;
+  };
+  run_bands(image, request, [&](const Band& band) -> std::unique_ptr<ImageBuffer> {
+    auto band_sink = std::make_unique<BandSink>(sink, band.first_row);
+    return std::make_unique<StreamingBand>(request.layout, width, strip_rows_of(band, strip_rows),
+                                           std::move(band_sink), clear_strips);
+  });
+}
+
+}  // namespace Orvex

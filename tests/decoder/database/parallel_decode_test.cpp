@@ -1,0 +1,301 @@
+// The parallel decode: bands on worker threads give the bytes of one
+// navigator, into memory and into a strip sink; stops, failures and progress.
+#include "decoder/database/parallel_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "decoder/color/transformer_registry.h"
+#include "decoder/foundation/geometry_exception.h"
+#include "decoder/foundation/interrupt.h"
+#include "decoder/mrsid/mrsid_file.h"
+#include "tests/support/decode_fixture.h"
+
+namespace {
+
+using DecodeFixture::Decoded;
+using DecodeFixture::EncodeSettings;
+using DecodeFixture::Picture;
+using Orvex::_rectangle;
+using Orvex::PixelModel;
+
+_rectangle rect(int x0, int y0, int w, int h) {
+  return _rectangle(x0, y0, 0, x0 + w - 1, y0 + h - 1, 0);
+}
+
+struct Coded {
+  Coded(const Picture& picture, std::int32_t open_mode, const EncodeSettings& settings = {})
+      : file(DecodeFixture::encode_picture(picture, settings)),
+        sid(Orvex::FileSpecification(file->path().c_str()), open_mode) {}
+  const Orvex::CountedPointer<Orvex::MrSIDImage>& image() const { return sid.image(); }
+  std::unique_ptr<ContainerFixture::ScratchFile> file;
+  Orvex::MrSIDFile sid;
+};
+
+Orvex::ParallelDecodeRequest request_for(int level, const _rectangle& view, bool grey, int threads,
+                                         int strip_rows) {
+  Orvex::ParallelDecodeRequest request;
+  request.level = level;
+  request.region = view;
+  request.layout = DecodeFixture::plugin_layout(grey);
+  request.threads = threads;
+  request.strip_rows = strip_rows;
+  return request;
+}
+
+using DecodeFixture::blank_decode;
+using DecodeFixture::clear_padding;
+
+Decoded decode_into_memory(const Coded& coded, const Orvex::ParallelDecodeRequest& request,
+                           bool grey, std::uint8_t fill) {
+  Decoded decoded = blank_decode(request.region, grey, fill);
+  Orvex::decode_parallel(coded.image(), request, decoded.bytes.data());
+  clear_padding(decoded);
+  return decoded;
+}
+
+// Collects strips from any thread; counts how often each row came.
+class CollectingSink : public Orvex::StripSink {
+ public:
+  CollectingSink(Decoded& into) : into_(into), deliveries(std::size_t(into.height)) {}
+  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                  std::int32_t row_bytes) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    ASSERT_GE(first_row, 0);
+    ASSERT_LE(first_row + count, into_.height);
+    ASSERT_EQ(row_bytes, into_.row_bytes);
+    std::copy(rows, rows + std::size_t(count) * row_bytes,
+              into_.bytes.begin() + std::size_t(first_row) * row_bytes);
+    for (int r = first_row; r < first_row + count; ++r) ++deliveries[std::size_t(r)];
+  }
+  Decoded& into_;
+  std::vector<int> deliveries;
+
+ private:
+  std::mutex mutex_;
+};
+
+struct Case {
+  const char* name;
+  int width;
+  int height;
+  PixelModel model;
+  std::int32_t open_mode;
+};
+
+class ParallelDecodeTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { Orvex::register_standard_factories(); }
+};
+
+// Levels, views inside and beyond the picture, strip heights that leave
+// short bands and more threads than strips: always the bytes of one
+// navigator, in memory and through the sink, whatever the database kind.
+TEST_P(ParallelDecodeTest, BandsGiveTheBytesOfOneNavigator) {
+  const Case& c = GetParam();
+  EncodeSettings settings;
+  settings.code_block_height = 32;
+  settings.big_block_size = 96;
+  Coded coded(DecodeFixture::synthetic_picture(c.width, c.height, c.model, 3), c.open_mode,
+              settings);
+  const bool grey = c.model == PixelModel::kGrey;
+  for (int level = 0; level <= 2; ++level) {
+    const Orvex::_dimension<int> size = coded.image()->size_at_level(level);
+    const _rectangle views[] = {rect(0, 0, size.width, size.height),
+                                rect(5, 3, size.width / 2 + 1, size.height - 4),
+                                rect(-7, -9, size.width + 20, size.height + 30)};
+    for (const _rectangle& view : views) {
+      for (int strip_rows : {16, 37, 128}) {
+        const Decoded expected =
+            DecodeFixture::decode_view(coded.image(), level, view, grey, strip_rows, {}, 0x5A);
+        for (int threads : {1, 2, 3, 16}) {
+          const auto request = request_for(level, view, grey, threads, strip_rows);
+          const std::string what = std::string(c.name) + " level " + std::to_string(level) +
+                                   " view x0 " + std::to_string(view.x0) + " strips of " +
+                                   std::to_string(strip_rows) + ", " + std::to_string(threads) +
+                                   " threads";
+          EXPECT_EQ(decode_into_memory(coded, request, grey, 0x5A), expected) << what;
+          // Streamed strips reuse their memory; what the picture does not
+          // cover stays as the cleared strip had it.
+          Decoded streamed = blank_decode(view, grey, 0);
+          CollectingSink sink(streamed);
+          Orvex::decode_parallel(coded.image(), request, sink);
+          clear_padding(streamed);
+          const Decoded expected_streamed =
+              DecodeFixture::decode_view(coded.image(), level, view, grey, strip_rows, {}, 0);
+          EXPECT_EQ(streamed, expected_streamed) << what;
+          EXPECT_TRUE(std::all_of(sink.deliveries.begin(), sink.deliveries.end(), [](int n) {
+            return n == 1;
+          })) << what;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ParallelDecodeTest,
+    ::testing::Values(Case{"colour, gridded", 90, 300, PixelModel::kRgb, 0},
+                      Case{"grey, plain database", 61, 257, PixelModel::kGrey, 1},
+                      Case{"colour, kept blocks", 40, 200, PixelModel::kRgb, 3},
+                      Case{"cmyk", 33, 150, PixelModel::kCmyk, 2}),
+    [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+
+// Asks to stop at the stop_at-th query; records the threads it is called on.
+class StoppingCallbacks : public Orvex::Orvex_ProcessCallbacks {
+ public:
+  explicit StoppingCallbacks(int stop_at) : stop_at_(stop_at) {}
+  bool interrupted() override {
+    threads.push_back(std::this_thread::get_id());
+    return ++queries_ == stop_at_;
+  }
+  std::int32_t progress(float fraction) override {
+    threads.push_back(std::this_thread::get_id());
+    reports.push_back(fraction);
+    return 0;
+  }
+  std::vector<std::thread::id> threads;
+  std::vector<float> reports;
+
+ private:
+  int stop_at_;
+  int queries_ = 0;
+};
+
+class ParallelStopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Orvex::register_standard_factories();
+    // Tall enough that the workers are still busy at the first query.
+    coded_ = new Coded(DecodeFixture::synthetic_picture(600, 2400, PixelModel::kRgb, 8), 0);
+  }
+  static void TearDownTestSuite() {
+    delete coded_;
+    coded_ = nullptr;
+  }
+  static Orvex::ParallelDecodeRequest whole(int threads) {
+    const Orvex::_dimension<int> size = coded_->image()->size_at_level(0);
+    return request_for(0, rect(0, 0, size.width, size.height), false, threads, 128);
+  }
+  static Coded* coded_;
+};
+
+Coded* ParallelStopTest::coded_ = nullptr;
+
+TEST_F(ParallelStopTest, CallbacksAreCalledOnTheCallingThreadAndEndAtOne) {
+  auto* callbacks = new StoppingCallbacks(0);
+  Orvex::ParallelDecodeRequest request = whole(4);
+  request.callbacks.adopt(callbacks);
+  Decoded decoded = blank_decode(request.region, false, 0);
+  Orvex::decode_parallel(coded_->image(), request, decoded.bytes.data());
+  for (std::thread::id id : callbacks->threads) EXPECT_EQ(id, std::this_thread::get_id());
+  ASSERT_FALSE(callbacks->reports.empty());
+  EXPECT_TRUE(std::is_sorted(callbacks->reports.begin(), callbacks->reports.end()));
+  EXPECT_EQ(callbacks->reports.back(), 1.0f);
+}
+
+// Holds the first strip until the callbacks have asked to stop, so that the
+// stop comes while every worker is in the middle of its band.
+class StopAfterFirstStrip : public Orvex::Orvex_ProcessCallbacks, public Orvex::StripSink {
+ public:
+  bool interrupted() override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    asked_ = first_strip_came_;
+    if (asked_) stopped_.notify_all();
+    return asked_;
+  }
+  std::int32_t progress(float) override { return 0; }
+  void write_rows(std::int32_t, const std::uint8_t*, std::int32_t, std::int32_t) override {
+    std::unique_lock<std::mutex> hold(mutex_);
+    ++strips;
+    first_strip_came_ = true;
+    stopped_.wait(hold, [this] { return asked_; });
+  }
+  int strips = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool first_strip_came_ = false;
+  bool asked_ = false;
+};
+
+TEST_F(ParallelStopTest, EachWorkerStartsOnItsOwnThreadOnce) {
+  std::mutex mutex;
+  std::vector<std::thread::id> starts;
+  Orvex::ParallelDecodeRequest request = whole(3);
+  request.on_worker_start = [&] {
+    std::lock_guard<std::mutex> hold(mutex);
+    starts.push_back(std::this_thread::get_id());
+  };
+  Decoded decoded = blank_decode(request.region, false, 0);
+  Orvex::decode_parallel(coded_->image(), request, decoded.bytes.data());
+  ASSERT_EQ(starts.size(), 3u);
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(std::unique(starts.begin(), starts.end()), starts.end());
+  EXPECT_EQ(std::find(starts.begin(), starts.end(), std::this_thread::get_id()), starts.end());
+}
+
+TEST_F(ParallelStopTest, AStopEndsEveryWorkerAndTheNextDecodeIsWhole) {
+  Orvex::ParallelDecodeRequest request = whole(4);
+  auto* stopper = new StopAfterFirstStrip;
+  request.callbacks.adopt(stopper);
+  EXPECT_THROW(Orvex::decode_parallel(coded_->image(), request, *stopper), Orvex::Interrupt);
+  // Each worker stops at its next check: at most a strip or two each of 19.
+  EXPECT_LT(stopper->strips, 12);
+  // The database is free again and every worker's state is gone.
+  const Decoded expected =
+      DecodeFixture::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
+  EXPECT_EQ(decode_into_memory(*coded_, whole(4), false, 0), expected);
+}
+
+TEST_F(ParallelStopTest, AStopAskedForBeforeTheStartDecodesNothing) {
+  Orvex::ParallelDecodeRequest request = whole(4);
+  auto* callbacks = new StoppingCallbacks(1);
+  request.callbacks.adopt(callbacks);
+  Decoded stopped = blank_decode(request.region, false, 0x77);
+  EXPECT_THROW(Orvex::decode_parallel(coded_->image(), request, stopped.bytes.data()),
+               Orvex::Interrupt);
+  EXPECT_TRUE(std::all_of(stopped.bytes.begin(), stopped.bytes.end(),
+                          [](std::uint8_t b) { return b == 0x77; }));
+}
+
+// A sink that fails on one strip, from whichever worker delivers it.
+class FailingSink : public Orvex::StripSink {
+ public:
+  void write_rows(std::int32_t first_row, const std::uint8_t*, std::int32_t,
+                  std::int32_t) override {
+    if (first_row == 1280) throw std::runtime_error("disk full");
+  }
+};
+
+TEST_F(ParallelStopTest, AWorkersFailureReachesTheCallerAndStopsTheOthers) {
+  FailingSink sink;
+  try {
+    Orvex::decode_parallel(coded_->image(), whole(3), sink);
+    FAIL() << "the sink's failure was lost";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "disk full");
+  }
+  const Decoded expected =
+      DecodeFixture::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
+  EXPECT_EQ(decode_into_memory(*coded_, whole(3), false, 0), expected);
+}
+
+TEST(ParallelDecodeRequestTest, ANegativeRegionIsRefused) {
+  Orvex::register_standard_factories();
+  Coded coded(DecodeFixture::synthetic_picture(20, 20, PixelModel::kGrey), 0);
+  Orvex::ParallelDecodeRequest request = request_for(0, rect(5, 5, 4, 4), true, 2, 128);
+  request.region.x1 = 2;
+  std::vector<std::uint8_t> memory(1024);
+  EXPECT_THROW(Orvex::decode_parallel(coded.image(), request, memory.data()),
+               Orvex::GeometryException);
+}
+
+}  // namespace

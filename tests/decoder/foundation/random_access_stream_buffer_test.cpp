@@ -1,0 +1,88 @@
+// An istream over a random-access file: reads across refills, seeks from the
+// start, the current place and the end, and the end of the file.
+#include "decoder/foundation/random_access_stream_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <istream>
+#include <vector>
+
+#include "tests/support/container_fixture.h"
+
+namespace {
+
+using Access = Orvex::RandomAccessFile::Access;
+
+class RandomAccessStreamBufferTest : public ::testing::TestWithParam<Access> {
+ protected:
+  RandomAccessStreamBufferTest()
+      : bytes_(make_bytes()),
+        scratch_(bytes_),
+        file_(Orvex::FileSpecification(scratch_.path().c_str()), GetParam()),
+        buffer_(file_),
+        in_(&buffer_) {}
+
+  static std::vector<std::uint8_t> make_bytes() {
+    std::vector<std::uint8_t> bytes(5000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
+    return bytes;
+  }
+  std::vector<std::uint8_t> read(std::size_t n) {
+    std::vector<std::uint8_t> out(n);
+    in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n));
+    out.resize(static_cast<std::size_t>(in_.gcount()));
+    return out;
+  }
+  std::vector<std::uint8_t> expected(std::size_t at, std::size_t n) const {
+    return {bytes_.begin() + at, bytes_.begin() + at + n};
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  ContainerFixture::ScratchFile scratch_;
+  Orvex::RandomAccessFile file_;
+  Orvex::RandomAccessStreamBuffer buffer_;
+  std::istream in_;
+};
+
+TEST_P(RandomAccessStreamBufferTest, ReadsTheFileInOrderAcrossRefills) {
+  EXPECT_EQ(read(3), expected(0, 3));
+  EXPECT_EQ(read(2000), expected(3, 2000));
+  EXPECT_EQ(in_.get(), bytes_[2003]);
+  EXPECT_EQ(in_.tellg(), std::streampos(2004));
+}
+
+TEST_P(RandomAccessStreamBufferTest, SeeksFromEachBase) {
+  in_.seekg(4090);
+  EXPECT_EQ(read(20), expected(4090, 20));
+  in_.seekg(-1000, std::ios::cur);
+  EXPECT_EQ(in_.tellg(), std::streampos(3110));
+  EXPECT_EQ(read(5), expected(3110, 5));
+  in_.seekg(-10, std::ios::end);
+  EXPECT_EQ(read(10), expected(4990, 10));
+  in_.seekg(10);  // back into an earlier window
+  EXPECT_EQ(read(4), expected(10, 4));
+  in_.seekg(0, std::ios::end);
+  EXPECT_EQ(in_.tellg(), std::streampos(5000));
+}
+
+TEST_P(RandomAccessStreamBufferTest, TheEndAndPlacesBeyondItFailTheStream) {
+  in_.seekg(4998);
+  EXPECT_EQ(read(10), expected(4998, 2));
+  EXPECT_TRUE(in_.eof());
+  in_.clear();
+  in_.seekg(5001);
+  EXPECT_TRUE(in_.fail());
+  in_.clear();
+  in_.seekg(-1);
+  EXPECT_TRUE(in_.fail());
+}
+
+INSTANTIATE_TEST_SUITE_P(Accesses, RandomAccessStreamBufferTest,
+                         ::testing::Values(Access::kMapWherePossible, Access::kPositionedReads),
+                         [](const ::testing::TestParamInfo<Access>& info) {
+                           return info.param == Access::kMapWherePossible ? "Mapped"
+                                                                          : "PositionedReads";
+                         });
+
+}  // namespace
