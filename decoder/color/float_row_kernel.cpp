@@ -365,12 +365,14 @@ ORVEX_AVX512 inline __m512i avx512_yiq_step(const float* py, const float* pi, co
   const __m512 y = _mm512_maskz_loadu_ps(lanes, py);
   const __m512 i = _mm512_maskz_loadu_ps(lanes, pi);
   const __m512 q = _mm512_maskz_loadu_ps(lanes, pq);
-  __m512i rgb =
-      _mm512_zextsi128_si512(avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToRed), m));
-  rgb = _mm512_inserti32x4(
-      rgb, avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToGreen), m), 1);
-  rgb = _mm512_inserti32x4(rgb,
-                           avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToBlue), m), 2);
+  // Named first: the insert is a macro where some compilers have it, and the
+  // template's comma would split its arguments.
+  const __m128i red = avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToRed), m);
+  const __m128i green = avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToGreen), m);
+  const __m128i blue = avx512_bytes<kShift, kClamp>(avx512_yiq_row(y, i, q, kYiqToBlue), m);
+  __m512i rgb = _mm512_zextsi128_si512(red);
+  rgb = _mm512_inserti32x4(rgb, green, 1);
+  rgb = _mm512_inserti32x4(rgb, blue, 2);
   return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, rgb);
 }
 

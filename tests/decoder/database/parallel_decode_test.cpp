@@ -201,21 +201,30 @@ TEST_F(ParallelStopTest, CallbacksAreCalledOnTheCallingThreadAndEndAtOne) {
 }
 
 // Holds the first strip until the callbacks have asked to stop, so that the
-// stop comes while every worker is in the middle of its band.
+// stop comes while every worker is in the middle of its band. The workers go
+// on only at the next progress report, which the calling thread makes after
+// it has passed the stop on: no worker can run ahead of the stop, however the
+// threads are scheduled.
 class StopAfterFirstStrip : public Orvex::Orvex_ProcessCallbacks, public Orvex::StripSink {
  public:
   bool interrupted() override {
     std::lock_guard<std::mutex> hold(mutex_);
     asked_ = first_strip_came_;
-    if (asked_) stopped_.notify_all();
     return asked_;
   }
-  std::int32_t progress(float) override { return 0; }
+  std::int32_t progress(float) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (asked_) {
+      released_ = true;
+      stopped_.notify_all();
+    }
+    return 0;
+  }
   void write_rows(std::int32_t, const std::uint8_t*, std::int32_t, std::int32_t) override {
     std::unique_lock<std::mutex> hold(mutex_);
     ++strips;
     first_strip_came_ = true;
-    stopped_.wait(hold, [this] { return asked_; });
+    stopped_.wait(hold, [this] { return released_; });
   }
   int strips = 0;
 
@@ -224,6 +233,7 @@ class StopAfterFirstStrip : public Orvex::Orvex_ProcessCallbacks, public Orvex::
   std::condition_variable stopped_;
   bool first_strip_came_ = false;
   bool asked_ = false;
+  bool released_ = false;
 };
 
 TEST_F(ParallelStopTest, EachWorkerStartsOnItsOwnThreadOnce) {
