@@ -3,6 +3,11 @@
 add_library(orvex_warnings INTERFACE)
 target_compile_options(orvex_warnings INTERFACE -Wall -Wextra)
 target_include_directories(orvex_warnings INTERFACE ${PROJECT_SOURCE_DIR})
+# windows.h without its min and max macros, with the Windows 7 services.
+if(WIN32)
+  target_compile_definitions(orvex_warnings INTERFACE
+    NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+endif()
 
 # Image-file libraries are optional: the 32-bit build has none, and only the
 # tools read and write image files.

@@ -1,52 +1,48 @@
-// Dialog resource 101: controls in creation (tab) order, in dialog units.
+// Dialog resource 101 as the Linux module announces it, built from the shared layout.
 #include "plugin/dialog_resource.h"
 
-#include <array>
-#include <string>
+#include <cstddef>
 
 #include "plugin/plugin_resources.h"
 
 namespace {
 
 constexpr DWORD kControl = WS_CHILD | WS_VISIBLE;
-constexpr int kNoId = -1;
 
-constexpr std::size_t kDisplayNameLength = std::char_traits<char>::length(kPlugInDescription);
-constexpr char kCaptionPrefix[] = "About ";
-
-constexpr auto make_caption() {
-  std::array<char, sizeof kCaptionPrefix + kDisplayNameLength> caption{};
+constexpr bool starts_with_about_and_description(const char* caption) {
+  const char prefix[] = "About ";
   std::size_t at = 0;
-  for (std::size_t i = 0; kCaptionPrefix[i] != '\0'; ++i) caption[at++] = kCaptionPrefix[i];
-  for (std::size_t i = 0; i < kDisplayNameLength; ++i) caption[at++] = kPlugInDescription[i];
-  caption[at] = '\0';
-  return caption;
+  for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
+    if (caption[at++] != prefix[i]) return false;
+  }
+  for (std::size_t i = 0; kPlugInDescription[i] != '\0'; ++i) {
+    if (caption[at++] != kPlugInDescription[i]) return false;
+  }
+  return caption[at] == '\0';
 }
+static_assert(starts_with_about_and_description(ORVEX_SETTINGS_DIALOG_CAPTION));
 
-constexpr auto kCaption = make_caption();
+// The controls of the layout that the Windows module's resource script uses too.
+#define ORVEX_ITEM_TEXT(class_name, id, text, x, y, cx, cy, style) \
+  {class_name, id, text[0] == '\0' ? nullptr : text, 0, x, y, cx, cy, kControl | (style)},
+#define ORVEX_ITEM_IMAGE(class_name, id, image, x, y, cx, cy, style) \
+  {class_name, id, nullptr, image, x, y, cx, cy, kControl | (style)},
 
 constexpr DialogItemResource kItems[] = {
-    {"BUTTON", kNoId, "Orvex MrSID Image Decoding Plug-in", 0, 5, 5, 150, 90,
-     kControl | BS_GROUPBOX},
-    {"STATIC", kNoId, "Version 2.0", 0, 63, 20, 36, 8, kControl | SS_CENTER | WS_GROUP},
-    {"STATIC", kNoId, nullptr, kPlugInIconId, 70, 40, 20, 20,
-     kControl | SS_ICON | SS_REALSIZEIMAGE},
-    {"BUTTON", kNoId, "Preferred Base Resolution:", 0, 5, 100, 150, 35, kControl | BS_GROUPBOX},
-    {"COMBOBOX", kResolutionComboBoxId, nullptr, 0, 10, 115, 139, 114,
-     kControl | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-    {"BUTTON", IDOK, "OK", 0, 50, 150, 50, 14, kControl | BS_DEFPUSHBUTTON | WS_TABSTOP},
-    {"BUTTON", IDCANCEL, "Cancel", 0, 105, 150, 50, 14, kControl | BS_PUSHBUTTON | WS_TABSTOP},
-};
+    ORVEX_SETTINGS_DIALOG_CONTROLS(ORVEX_ITEM_TEXT, ORVEX_ITEM_IMAGE)};
+
+#undef ORVEX_ITEM_TEXT
+#undef ORVEX_ITEM_IMAGE
 
 constexpr DialogResource kSettingsDialog = {
-    DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    ORVEX_SETTINGS_DIALOG_STYLE,
     0,
     0,
-    162,
-    170,
-    kCaption.data(),
-    8,
-    "MS Sans Serif",
+    ORVEX_SETTINGS_DIALOG_WIDTH,
+    ORVEX_SETTINGS_DIALOG_HEIGHT,
+    ORVEX_SETTINGS_DIALOG_CAPTION,
+    ORVEX_SETTINGS_DIALOG_POINT_SIZE,
+    ORVEX_SETTINGS_DIALOG_FONT,
     kItems,
     sizeof kItems / sizeof kItems[0],
 };

@@ -16,20 +16,14 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID);
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
-      create_module_state();
-      InitializeCriticalSection(&module_state().lock);
-      module_state().instance = instance;
+      attach_module(instance);
       RegisterModuleResources(instance, &plugin_resources());
       register_dialog_resources(instance);
       break;
     case DLL_PROCESS_DETACH:
-      // Every staging file goes, each by its path; there is none when
-      // IDP_Init never ran or no stream was staged.
-      module_state().staging.remove_all();
       unregister_dialog_resources(instance);
       UnregisterModuleResources(instance);
-      DeleteCriticalSection(&module_state().lock);
-      destroy_module_state();
+      detach_module();
 #ifndef _WIN32
       // This module's copy of the handle table goes with it: a host that
       // loads and unloads the module again and again must not grow.

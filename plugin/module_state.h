@@ -51,6 +51,11 @@ struct ModuleState {
 // destroys statics before the loader runs the detach, which still needs it.
 ModuleState& module_state();
 void create_module_state();
+// Process attach and detach, as each platform's entry point runs them: the
+// state with its lock and module handle; at detach every staging file goes
+// first.
+void attach_module(HINSTANCE instance);
+void detach_module();
 void destroy_module_state();
 
 // The limit of the current index; an index that never passed validation

@@ -2,9 +2,13 @@
 #pragma once
 
 #include "platform/win32_resources.h"
+#include "plugin/settings_dialog_layout.h"
 
-inline constexpr UINT kDescriptionStringId = 1;
-inline constexpr const char* kPlugInDescription = "Orvex MrSID Image Import Library";
+inline constexpr UINT kDescriptionStringId = ORVEX_DESCRIPTION_STRING_ID;
+inline constexpr const char* kPlugInDescription = ORVEX_PLUGIN_DESCRIPTION;
 
-// The table the entry point registers for the module at load.
+#ifndef _WIN32
+// The table the entry point registers for the module at load; the Windows
+// module's string table is in its resource script.
 const ModuleResources& plugin_resources();
+#endif

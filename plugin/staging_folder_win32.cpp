@@ -45,11 +45,37 @@ std::shared_ptr<StagingFolder> StagingFolder::open_private() {
 
 std::shared_ptr<StagingFolder> StagingFolder::open_fresh(const std::string&) { return nullptr; }
 
-// No sharing: the file is locked against every other open until it closes.
+namespace {
+
+// Readers may share the file (the library opens it by path, with the C
+// run-time's sharing), other writers may not. Delete sharing lets the module
+// remove the file while it is open: it goes when its handle closes.
+constexpr DWORD kShareMode = FILE_SHARE_READ | FILE_SHARE_DELETE;
+
+// A reparse point (a symbolic link or junction) is opened itself, never its
+// target, and a name with several hard links may be another file's second
+// name: neither is written.
+bool is_own_plain_file(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  constexpr DWORD kRefused =
+      FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+  return (info.dwFileAttributes & kRefused) == 0 && info.nNumberOfLinks == 1;
+}
+
+}  // namespace
+
+// OPEN_ALWAYS rather than CREATE_ALWAYS: nothing is truncated before the
+// file has been checked.
 StagingFile StagingFolder::create(const std::string& name) const {
-  HANDLE handle = CreateFileA((path_ + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  HANDLE handle =
+      CreateFileA((path_ + name).c_str(), GENERIC_WRITE, kShareMode, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return StagingFile();
+  if (!is_own_plain_file(handle) || !SetEndOfFile(handle)) {
+    CloseHandle(handle);
+    return StagingFile();
+  }
   return StagingFile(reinterpret_cast<std::intptr_t>(handle));
 }
 

@@ -5,7 +5,18 @@
 #include "platform/desktop/win32_window.h"
 #include "platform/win32_types.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The Windows module looks HtmlHelpA up in the system's HTML Help control.
+#include <htmlhelp.h>
+#include <oleauto.h>
+// MinGW's htmlhelp.h lacks the record of HH_GET_LAST_ERROR; this is its
+// layout from the HTML Help SDK.
+typedef struct tagHH_LAST_ERROR {
+  int cbStruct;
+  HRESULT hr;
+  BSTR description;
+} HH_LAST_ERROR;
+#else
 
 typedef LONG HRESULT;
 

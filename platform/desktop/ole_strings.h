@@ -4,7 +4,9 @@
 #include "platform/win32_text.h"
 #include "platform/win32_types.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <oleauto.h>
+#else
 
 typedef WCHAR OLECHAR;
 typedef OLECHAR* BSTR;

@@ -44,6 +44,23 @@ class LoadedPlugIn {
   IDP_HelpProc Help;
 
  private:
+  // Finds each export with find(name, &proc).
+  template <typename Find>
+  void find_exports(Find&& find) {
+    find("IDP_Init", &Init);
+    find("IDP_GetPlugInInfo", &GetPlugInInfo);
+    find("IDP_ShowPlugInDialog", &ShowPlugInDialog);
+    find("IDP_OpenImage", &OpenImage);
+    find("IDP_CloseImage", &CloseImage);
+    find("IDP_GetImageInfo", &GetImageInfo);
+    find("IDP_GetPageInfo", &GetPageInfo);
+    find("IDP_PageDecode", &PageDecode);
+    find("IDP_PageDecodeStart", &PageDecodeStart);
+    find("IDP_PageDecodeStep", &PageDecodeStep);
+    find("IDP_PageDecodeStop", &PageDecodeStop);
+    find("IDP_Help", &Help);
+  }
+
   void* handle_;
   std::string path_;
 };

@@ -456,6 +456,8 @@ TEST_F(PluginOpen, NamesLongerThanTheirBuffersAreRefused) {
 }
 
 TEST_F(PluginOpen, AStagingFolderTooDeepForItsBufferRefusesStreams) {
+  // Made first: the scratch file lives in the temporary folder too.
+  ContainerFixture::ScratchFile file(container(600, 600, 3));
   std::string deep = folders_.tmpdir();
   while (deep.size() < MAX_PATH) deep += "/deeper";
   std::filesystem::create_directories(deep);
@@ -464,7 +466,6 @@ TEST_F(PluginOpen, AStagingFolderTooDeepForItsBufferRefusesStreams) {
   StreamSourceRecord stream("deep.sid", container(600, 600, 3));
   EXPECT_EQ(open(stream.get()), -6);
   // File sources need no staging.
-  ContainerFixture::ScratchFile file(container(600, 600, 3));
   FileSourceRecord source(file.path());
   EXPECT_EQ(open(source.get()), 0);
 }

@@ -6,29 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 namespace UserFolders {
-namespace {
-
-std::optional<std::string> get_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-void restore_env(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    ::setenv(name, value->c_str(), 1);
-  } else {
-    ::unsetenv(name);
-  }
-}
-
-}  // namespace
 
 ScopedUserFolders::ScopedUserFolders()
     : old_config_home_(get_env("XDG_CONFIG_HOME")), old_tmpdir_(get_env("TMPDIR")) {
@@ -50,24 +31,10 @@ ScopedUserFolders::ScopedUserFolders()
 }
 
 ScopedUserFolders::~ScopedUserFolders() {
-  restore_env("XDG_CONFIG_HOME", old_config_home_);
-  restore_env("TMPDIR", old_tmpdir_);
+  set_env("XDG_CONFIG_HOME", old_config_home_);
+  set_env("TMPDIR", old_tmpdir_);
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
-}
-
-ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
-    : name_(name), old_(get_env(name)) {
-  restore_env(name, value);
-}
-
-ScopedVariable::~ScopedVariable() { restore_env(name_, old_); }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 bool file_exists(const std::string& path) {

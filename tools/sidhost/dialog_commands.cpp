@@ -1,9 +1,6 @@
 // sidhost's settings and help commands, played on the headless desktop.
 #include "tools/sidhost/dialog_commands.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/desktop/desktop_script.h"
@@ -20,17 +17,6 @@ namespace {
 constexpr int kResolutionComboBox = 1000;
 // The viewer's main window, which owns the dialog and the message boxes.
 constexpr RECT kHostWindow = {100, 100, 900, 700};
-
-std::int32_t parse_int32(const std::string& text) {
-  std::size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
-  if (digits == 0 || digits > 10 ||
-      text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) != std::string::npos) {
-    throw std::invalid_argument("not a number: \"" + text + "\"");
-  }
-  long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (value < INT32_MIN || value > INT32_MAX) throw std::invalid_argument("out of range: " + text);
-  return static_cast<std::int32_t>(value);
-}
 
 const ComboBoxState* resolution_combo_box(const Orvex::Platform::DialogState& state) {
   for (const ComboBoxState& combo : state.combo_boxes) {
@@ -67,20 +53,13 @@ void print_message_boxes(std::FILE* out, std::size_t first) {
 
 }  // namespace
 
-SettingsChoice parse_settings_choice(const std::string& text) {
-  if (text == "cancel") return SettingsChoice{true, 0};
-  return SettingsChoice{false, parse_int32(text)};
-}
-
-std::int32_t parse_help_request(const std::string& text) { return parse_int32(text); }
-
 void run_settings_dialog(std::FILE* out, const PlugInExports& exports,
                          const SettingsChoice& choice) {
   HWND host = DesktopScript::create_window(kHostWindow, "sidhost");
   std::vector<UserAction> actions;
   if (choice.cancel) {
     actions.push_back(UserAction::press(IDCANCEL));
-  } else {
+  } else if (!choice.show) {
     actions.push_back(UserAction::select(kResolutionComboBox, choice.entry));
     actions.push_back(UserAction::press(IDOK));
   }
@@ -110,7 +89,7 @@ void run_settings_dialog(std::FILE* out, const PlugInExports& exports,
     std::fprintf(out, "\nSelected: %s\n", entry_text(*found, found->selection).c_str());
     if (choice.cancel) {
       std::fprintf(out, "Pressed Cancel\n");
-    } else {
+    } else if (!choice.show) {
       std::fprintf(out, "Chose entry %d and pressed OK; selected: %s\n", choice.entry,
                    entry_text(*left, left->selection).c_str());
     }

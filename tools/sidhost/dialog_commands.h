@@ -8,13 +8,15 @@
 #include "tools/sidhost/plugin_module.h"
 
 // What the user does in the settings dialog: choose an entry and press OK,
-// or press Cancel.
+// or press Cancel; or nothing at all, leaving the dialog to a person (the
+// headless desktop has none, so there it is closed by its close box).
 struct SettingsChoice {
   bool cancel = false;
   int entry = 0;
+  bool show = false;
 };
 
-// "cancel" or an entry number; throws std::invalid_argument otherwise.
+// "cancel", "show" or an entry number; throws std::invalid_argument otherwise.
 SettingsChoice parse_settings_choice(const std::string& text);
 // A help request number; throws std::invalid_argument when it is none.
 std::int32_t parse_help_request(const std::string& text);

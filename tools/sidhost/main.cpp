@@ -23,11 +23,12 @@ constexpr int kExitUsage = 2;
 constexpr std::uint32_t kDefaultChunk = 64 * 1024;
 
 constexpr const char* kUsage =
-    "usage: sidhost MODULE [--settings N|cancel] [--help-topic N]\n"
+    "usage: sidhost MODULE [--settings N|cancel|show] [--help-topic N]\n"
     "               [FILE -o OUT.bmp [--stream [--chunk BYTES]]]\n"
     "  MODULE          the plug-in module to load (a path)\n"
     "  --settings N    open the settings dialog, choose entry N and press OK\n"
-    "                  (--settings cancel presses Cancel); before any decode\n"
+    "                  (--settings cancel presses Cancel, --settings show leaves\n"
+    "                  the dialog to the user); before any decode\n"
     "  --help-topic N  ask the plug-in's help for request N; before any decode\n"
     "  FILE            the MrSID image to open\n"
     "  -o OUT.bmp      where to write the decoded page\n"

@@ -25,18 +25,8 @@ PlugInModule::PlugInModule(const std::string& path)
     throw std::runtime_error("cannot load the module " + path + ": " + (why ? why : "unknown"));
   }
   try {
-    find_export(handle_, "IDP_Init", path, &exports_.init);
-    find_export(handle_, "IDP_GetPlugInInfo", path, &exports_.get_plugin_info);
-    find_export(handle_, "IDP_ShowPlugInDialog", path, &exports_.show_plugin_dialog);
-    find_export(handle_, "IDP_OpenImage", path, &exports_.open_image);
-    find_export(handle_, "IDP_CloseImage", path, &exports_.close_image);
-    find_export(handle_, "IDP_GetImageInfo", path, &exports_.get_image_info);
-    find_export(handle_, "IDP_GetPageInfo", path, &exports_.get_page_info);
-    find_export(handle_, "IDP_PageDecode", path, &exports_.page_decode);
-    find_export(handle_, "IDP_PageDecodeStart", path, &exports_.page_decode_start);
-    find_export(handle_, "IDP_PageDecodeStep", path, &exports_.page_decode_step);
-    find_export(handle_, "IDP_PageDecodeStop", path, &exports_.page_decode_stop);
-    find_export(handle_, "IDP_Help", path, &exports_.help);
+    find_exports([&](const char* name, auto* proc) { find_export(handle_, name, path, proc); },
+                 &exports_);
   } catch (...) {
     ::dlclose(handle_);
     throw;

@@ -21,6 +21,23 @@ struct PlugInExports {
   IDP_HelpProc help;
 };
 
+// Finds each export with find(name, &proc), which throws when one is missing.
+template <typename Find>
+void find_exports(Find&& find, PlugInExports* out) {
+  find("IDP_Init", &out->init);
+  find("IDP_GetPlugInInfo", &out->get_plugin_info);
+  find("IDP_ShowPlugInDialog", &out->show_plugin_dialog);
+  find("IDP_OpenImage", &out->open_image);
+  find("IDP_CloseImage", &out->close_image);
+  find("IDP_GetImageInfo", &out->get_image_info);
+  find("IDP_GetPageInfo", &out->get_page_info);
+  find("IDP_PageDecode", &out->page_decode);
+  find("IDP_PageDecodeStart", &out->page_decode_start);
+  find("IDP_PageDecodeStep", &out->page_decode_step);
+  find("IDP_PageDecodeStop", &out->page_decode_stop);
+  find("IDP_Help", &out->help);
+}
+
 class PlugInModule {
  public:
   // Throws std::runtime_error naming the module and what is missing. The
