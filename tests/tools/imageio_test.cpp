@@ -2,12 +2,15 @@
 #ifdef ORVEX_HAVE_IMAGEIO
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -61,35 +64,109 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"k.pam", PixelModel::kCmyk}, WriteCase{"g.bmp", PixelModel::kGrey},
                       WriteCase{"c.bmp", PixelModel::kRgb}));
 
-TEST(ImageIoTest, StripsGiveTheSameFileAsOneWrite) {
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The rows of a colour picture with red and blue exchanged.
+Image blue_first(const Image& image) {
+  Image swapped = image;
+  for (std::size_t i = 0; i + 2 < swapped.pixels.size(); i += 3) {
+    std::swap(swapped.pixels[i], swapped.pixels[i + 2]);
+  }
+  return swapped;
+}
+
+// Strips of 7 rows of `image`, from the top or, where the writer takes them in
+// any order, from the bottom; the rows are row_bytes apart.
+void write_in_strips(const std::string& path, const Image& image, bool from_bottom,
+                     const StripWriterOptions& options) {
+  auto writer = open_strip_writer(path, image.width, image.height, image.model, options);
+  ASSERT_TRUE(!from_bottom || writer->any_order()) << path;
+  const auto row_bytes = static_cast<std::int32_t>(image.row_bytes());
+  const int strips = (image.height + 6) / 7;
+  for (int s = 0; s < strips; ++s) {
+    const int y = 7 * (from_bottom ? strips - 1 - s : s);
+    writer->write_rows(y, image.row(y), std::min(7, image.height - y), row_bytes);
+  }
+  writer->finish();
+}
+
+TEST(ImageIoTest, StripsInEitherColourOrderGiveTheSameFileAsOneWrite) {
   const Image image = noise(31, 23, PixelModel::kRgb, 9);
-  for (const char* ext : {".png", ".bmp", ".ppm"}) {
-    const std::string whole = temp(std::string("whole") + ext);
-    const std::string strips = temp(std::string("strips") + ext);
+  const struct {
+    const char* ext;
+    bool any_order;  // rows at fixed places in a regular file
+  } cases[] = {{".png", false}, {".bmp", true}, {".ppm", true}, {".pam", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string whole = temp(std::string("whole") + c.ext);
+    const std::string strips = temp(std::string("strips") + c.ext);
     write_image(whole, image);
-    auto writer = open_strip_writer(strips, image.width, image.height, image.model);
-    for (int y = 0; y < image.height; y += 7) {
-      writer->write_rows(image.row(y), std::min(7, image.height - y), image.row_bytes());
+    const std::string expected = read_whole(whole);
+    EXPECT_EQ(open_strip_writer(strips, 1, 1, PixelModel::kRgb)->any_order(), c.any_order);
+    for (bool from_bottom : {false, true}) {
+      if (from_bottom && !c.any_order) continue;
+      write_in_strips(strips, image, from_bottom, {});
+      EXPECT_EQ(read_whole(strips), expected) << "red first, from the bottom " << from_bottom;
+      StripWriterOptions options;
+      options.blue_first = true;
+      write_in_strips(strips, blue_first(image), from_bottom, options);
+      EXPECT_EQ(read_whole(strips), expected) << "blue first, from the bottom " << from_bottom;
     }
-    writer->finish();
-    std::ifstream a(whole, std::ios::binary), b(strips, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
-              std::string(std::istreambuf_iterator<char>(b), {}))
-        << ext;
     std::remove(whole.c_str());
     std::remove(strips.c_str());
   }
 }
 
-TEST(ImageIoTest, StripWriterChecksTheRowCount) {
-  const std::string path = temp("short.png");
-  auto writer = open_strip_writer(path, 4, 4, PixelModel::kGrey);
+TEST(ImageIoTest, RowsAtFixedPlacesStreamThroughAPipe) {
+  for (const char* ext : {".pgm", ".ppm", ".pam"}) {
+    SCOPED_TRACE(ext);
+    const Image image =
+        noise(13, 9, std::string(ext) == ".pgm" ? PixelModel::kGrey : PixelModel::kRgb, 4);
+    const std::string file = temp(std::string("file") + ext);
+    const std::string fifo = temp(std::string("fifo") + ext);
+    write_image(file, image);
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = read_whole(fifo); });
+    auto writer = open_strip_writer(fifo, image.width, image.height, image.model);
+    EXPECT_FALSE(writer->any_order());
+    writer->write_rows(0, image.row(0), 4, static_cast<std::int32_t>(image.row_bytes()));
+    writer->write_rows(4, image.row(4), 5, static_cast<std::int32_t>(image.row_bytes()));
+    writer->finish();
+    reader.join();
+    EXPECT_EQ(piped, read_whole(file));
+    std::remove(file.c_str());
+    std::remove(fifo.c_str());
+  }
+}
+
+TEST(ImageIoTest, StripWritersCheckTheRows) {
   const std::uint8_t row[4] = {};
-  writer->write_rows(row, 1, 4);
-  EXPECT_THROW(writer->write_rows(row, 4, 0), Exception);
-  EXPECT_THROW(writer->finish(), Exception);
-  writer.reset();
-  std::remove(path.c_str());
+  const struct {
+    const char* name;
+    int first_row;  // of a second strip of 4 rows, after row 0
+  } cases[] = {{"more rows than the picture has", 1}, {"rows outside the picture", 3}};
+  for (const char* ext : {".png", ".pgm", ".bmp"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(ext) + " " + c.name);
+      const std::string path = temp(std::string("short") + ext);
+      auto writer = open_strip_writer(path, 4, 4, PixelModel::kGrey);
+      writer->write_rows(0, row, 1, 0);
+      EXPECT_THROW(writer->write_rows(c.first_row, row, 4, 0), Exception);
+      EXPECT_THROW(writer->finish(), Exception);
+      writer.reset();
+      std::remove(path.c_str());
+    }
+  }
+  // A writer that takes rows in order only refuses a strip out of order.
+  auto in_order = open_strip_writer(temp("order.png"), 4, 4, PixelModel::kGrey);
+  EXPECT_THROW(in_order->write_rows(2, row, 1, 0), Exception);
+  in_order.reset();
+  std::remove(temp("order.png").c_str());
 }
 
 TEST(ImageIoTest, WritersRefuseWhatTheirFormatCannotHold) {
@@ -220,11 +297,6 @@ TEST(ImageIoTest, SixteenBitPnmSamplesAreScaled) {
   const Image image = read_image(path);
   EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{255, 128}));
   std::remove(path.c_str());
-}
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A small PNG whose header is then made to claim width x height (its CRC

@@ -1,12 +1,19 @@
 // Windows bitmaps: 1/4/8-bit palettes, 24 and 32 bits in; 8-bit grey and 24-bit out.
+#include "tools/imageio/bmp_file.h"
+
 #include <array>
-#include <limits>
+#include <cstdint>
 #include <vector>
 
+#include "decoder/foundation/exception.h"
+#include "tools/imageio/fixed_rows.h"
 #include "tools/imageio/format_codecs.h"
 
 namespace Orvex::ImageIO {
 namespace {
+
+constexpr std::int64_t kFileHeaderBytes = 14;
+constexpr std::int64_t kInfoHeaderBytes = 40;
 
 std::uint32_t le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -15,10 +22,10 @@ std::uint16_t le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-void put32(unsigned char* p, std::uint32_t v) {
+void put32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
-void put16(unsigned char* p, std::uint16_t v) {
+void put16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);
 }
@@ -117,92 +124,55 @@ Image read_bmp(std::FILE* file, const std::string& path) {
   return image;
 }
 
-namespace {
+std::int64_t bmp_row_bytes(int width, PixelModel model) {
+  const std::int64_t bits = model == PixelModel::kGrey ? 8 : 24;
+  return (std::int64_t{width} * bits + 31) / 32 * 4;
+}
 
-// Bottom-up rows: each strip is written at its final place.
-class BmpWriter : public StripWriter {
- public:
-  BmpWriter(const std::string& path, int width, int height, PixelModel model)
-      : path_(path), rows_(path, height), width_(width), height_(height), model_(model) {
-    if (model == PixelModel::kCmyk) fail(path, "BMP holds no CMYK; write a .pam file");
-    const int bpp = model == PixelModel::kGrey ? 8 : 24;
-    stride_ = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
-    const std::uint32_t palette_bytes = model == PixelModel::kGrey ? 1024 : 0;
-    data_offset_ = 14 + 40 + palette_bytes;
-    const std::uint64_t total = data_offset_ + stride_ * static_cast<std::uint64_t>(height);
-    if (total > 0xFFFFFFFFu) fail(path, "picture too large for a BMP file");
-    file_ = open_for_writing(path);
-    unsigned char head[54] = {'B', 'M'};
-    put32(head + 2, static_cast<std::uint32_t>(total));
-    put32(head + 10, data_offset_);
-    put32(head + 14, 40);
-    put32(head + 18, static_cast<std::uint32_t>(width));
-    put32(head + 22, static_cast<std::uint32_t>(height));
-    put16(head + 26, 1);
-    put16(head + 28, static_cast<std::uint16_t>(bpp));
-    put32(head + 34, static_cast<std::uint32_t>(stride_ * height));
-    put32(head + 38, 2835);  // 72 dpi
-    put32(head + 42, 2835);
-    if (model == PixelModel::kGrey) put32(head + 46, 256);
-    write(head, sizeof head);
-    if (model == PixelModel::kGrey) {
-      for (int i = 0; i < 256; ++i) {
-        const unsigned char e[4] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i),
-                                    static_cast<unsigned char>(i), 0};
-        write(e, 4);
-      }
-    }
-    line_.assign(static_cast<std::size_t>(stride_), 0);
+std::vector<std::uint8_t> bmp_header(int width, int height, PixelModel model) {
+  if (model == PixelModel::kCmyk) throw Exception("BMP holds no CMYK; write a .pam file");
+  const bool grey = model == PixelModel::kGrey;
+  const std::int64_t pixels_offset = kFileHeaderBytes + kInfoHeaderBytes + (grey ? 1024 : 0);
+  const std::int64_t file_size = pixels_offset + bmp_row_bytes(width, model) * height;
+  if (file_size > INT32_MAX) {
+    throw Exception("the picture is too large for a BMP file (" + std::to_string(file_size) +
+                    " bytes)");
   }
-
-  void write_rows(const std::uint8_t* rows, int count, std::size_t row_stride) override {
-    const int first = next_row_;
-    rows_.add(count);
-    for (int i = 0; i < count; ++i) {
-      const std::uint8_t* in = rows + i * row_stride;
-      if (model_ == PixelModel::kGrey) {
-        std::copy(in, in + width_, line_.begin());
-      } else {
-        for (int x = 0; x < width_; ++x) {
-          line_[3 * x] = in[3 * x + 2];
-          line_[3 * x + 1] = in[3 * x + 1];
-          line_[3 * x + 2] = in[3 * x];
-        }
-      }
-      const std::uint64_t at =
-          data_offset_ + stride_ * static_cast<std::uint64_t>(height_ - 1 - (first + i));
-      if (std::fseek(file_.get(), static_cast<long>(at), SEEK_SET) != 0) fail_writing(path_);
-      write(line_.data(), line_.size());
-    }
-    next_row_ += count;
+  std::vector<std::uint8_t> header(static_cast<std::size_t>(pixels_offset), 0);
+  header[0] = 'B';
+  header[1] = 'M';
+  put32(&header[2], static_cast<std::uint32_t>(file_size));
+  put32(&header[10], static_cast<std::uint32_t>(pixels_offset));
+  put32(&header[14], static_cast<std::uint32_t>(kInfoHeaderBytes));
+  put32(&header[18], static_cast<std::uint32_t>(width));
+  put32(&header[22], static_cast<std::uint32_t>(height));
+  put16(&header[26], 1);
+  put16(&header[28], grey ? 8 : 24);
+  for (std::uint32_t i = 0; grey && i < 256; ++i) {
+    put32(&header[kFileHeaderBytes + kInfoHeaderBytes + 4 * i], i * 0x010101u);
   }
-
-  void finish() override {
-    rows_.check_complete();
-    if (std::fclose(file_.release()) != 0) fail_writing(path_);
-  }
-
- private:
-  void write(const void* data, std::size_t n) {
-    if (std::fwrite(data, 1, n, file_.get()) != n) fail_writing(path_);
-  }
-
-  std::string path_;
-  RowCounter rows_;
-  int width_, height_;
-  PixelModel model_;
-  std::uint64_t stride_ = 0;
-  std::uint32_t data_offset_ = 0;
-  int next_row_ = 0;
-  FilePointer file_;
-  std::vector<unsigned char> line_;
-};
-
-}  // namespace
+  return header;
+}
 
 std::unique_ptr<StripWriter> open_bmp_writer(const std::string& path, int width, int height,
-                                             PixelModel model) {
-  return std::make_unique<BmpWriter>(path, width, height, model);
+                                             PixelModel model, const StripWriterOptions& options) {
+  if (width < 1 || height < 1) {
+    fail(path,
+         "cannot write a picture of " + std::to_string(width) + " x " + std::to_string(height));
+  }
+  FixedRows file;
+  try {
+    file.header = bmp_header(width, height, model);
+  } catch (const Exception& error) {
+    fail(path, error.message());
+  }
+  file.width = width;
+  file.height = height;
+  file.samples = samples_per_pixel(model);
+  file.row_bytes = bmp_row_bytes(width, model);
+  file.bottom_up = true;
+  file.blue_first = true;
+  return open_fixed_rows_writer(path, file, options);
 }
 
 }  // namespace Orvex::ImageIO

@@ -1,4 +1,5 @@
-// The per-format readers and writers behind read_image and open_strip_writer (internal).
+// The per-format readers and writers behind read_image and open_strip_writer,
+// and what they share (internal).
 #pragma once
 
 #include <cstdio>
@@ -18,11 +19,11 @@ Image read_pnm(std::FILE* file, const std::string& path);
 Image read_bmp(std::FILE* file, const std::string& path);
 
 std::unique_ptr<StripWriter> open_png_writer(const std::string& path, int width, int height,
-                                             PixelModel model);
+                                             PixelModel model, const StripWriterOptions& options);
+// Binary PGM (grey) or PPM (colour), or PAM when `pam` is set or the picture is CMYK.
 std::unique_ptr<StripWriter> open_pnm_writer(const std::string& path, int width, int height,
-                                             PixelModel model);
-std::unique_ptr<StripWriter> open_bmp_writer(const std::string& path, int width, int height,
-                                             PixelModel model);
+                                             PixelModel model, bool pam,
+                                             const StripWriterOptions& options);
 
 // Closes a FILE on scope exit.
 struct FileCloser {
@@ -42,11 +43,12 @@ FilePointer open_for_writing(const std::string& path);
 // regular file (a pipe), whose length is not known before it is read.
 std::optional<std::uint64_t> bytes_left(std::FILE* file);
 
-// Counts rows and checks the writer's contract.
+// Counts the rows of a writer that takes them in order from the top, and
+// checks that contract.
 class RowCounter {
  public:
   RowCounter(std::string path, int height) : path_(std::move(path)), height_(height) {}
-  void add(int count);
+  void add(int first_row, int count);
   void check_complete() const;
 
  private:

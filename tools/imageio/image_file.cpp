@@ -1,59 +1,13 @@
 #include "tools/imageio/image_file.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstring>
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/io_exception.h"
+#include "tools/imageio/bmp_file.h"
 #include "tools/imageio/format_codecs.h"
 
 namespace Orvex::ImageIO {
-
-void fail(const std::string& path, const std::string& what) { throw Exception(path + ": " + what); }
-
-void fail_writing(const std::string& path) {
-  fail(path, std::string("cannot write: ") + (errno ? std::strerror(errno) : "unknown error"));
-}
-
-std::optional<std::uint64_t> bytes_left(std::FILE* file) {
-  struct stat status {};
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  const off_t position = ftello(file);
-  if (position < 0 || position > status.st_size) return std::nullopt;
-  return static_cast<std::uint64_t>(status.st_size - position);
-}
-
-FilePointer open_for_writing(const std::string& path) {
-  FilePointer file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw IOException(path.c_str(), IOException::KIND_OPEN);
-  return file;
-}
-
-void RowCounter::add(int count) {
-  if (count < 0 || count > height_ - written_)
-    fail(path_, "more rows written than the picture has");
-  written_ += count;
-}
-
-void RowCounter::check_complete() const {
-  if (written_ != height_) fail(path_, "fewer rows written than the picture has");
-}
-
-ImageFormat format_from_name(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ext == "png") return ImageFormat::kPng;
-  if (ext == "jpg" || ext == "jpeg") return ImageFormat::kJpeg;
-  if (ext == "ppm" || ext == "pgm" || ext == "pnm" || ext == "pam") return ImageFormat::kPnm;
-  if (ext == "bmp") return ImageFormat::kBmp;
-  throw Exception(path + ": unknown picture format (use .png, .ppm, .pgm, .pam or .bmp)");
-}
 
 Image read_image(const std::string& path) {
   FilePointer file(std::fopen(path.c_str(), "rb"));
@@ -74,19 +28,24 @@ Image read_image(const std::string& path) {
 }
 
 std::unique_ptr<StripWriter> open_strip_writer(const std::string& path, int width, int height,
-                                               PixelModel model) {
+                                               PixelModel model,
+                                               const StripWriterOptions& options) {
+  const ImageFormat format = format_from_name(path);
+  if (format == ImageFormat::kBmp) return open_bmp_writer(path, width, height, model, options);
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
     fail(path,
          "cannot write a picture of " + std::to_string(width) + " x " + std::to_string(height));
   }
-  switch (format_from_name(path)) {
+  switch (format) {
     case ImageFormat::kPng:
-      return open_png_writer(path, width, height, model);
+      return open_png_writer(path, width, height, model, options);
+    case ImageFormat::kPgm:
+    case ImageFormat::kPpm:
     case ImageFormat::kPnm:
-      return open_pnm_writer(path, width, height, model);
-    case ImageFormat::kBmp:
-      return open_bmp_writer(path, width, height, model);
+    case ImageFormat::kPam:
+      return open_pnm_writer(path, width, height, model, format == ImageFormat::kPam, options);
     case ImageFormat::kJpeg:
+    case ImageFormat::kBmp:
       break;
   }
   fail(path, "JPEG files are read only; write .png, .ppm, .pgm, .pam or .bmp");
@@ -94,7 +53,8 @@ std::unique_ptr<StripWriter> open_strip_writer(const std::string& path, int widt
 
 void write_image(const std::string& path, const Image& image) {
   auto writer = open_strip_writer(path, image.width, image.height, image.model);
-  writer->write_rows(image.pixels.data(), image.height, image.row_bytes());
+  writer->write_rows(0, image.pixels.data(), image.height,
+                     static_cast<std::int32_t>(image.row_bytes()));
   writer->finish();
 }
 

@@ -100,7 +100,8 @@ namespace {
 
 class PngWriter : public StripWriter {
  public:
-  PngWriter(const std::string& path, int width, int height, PixelModel model)
+  PngWriter(const std::string& path, int width, int height, PixelModel model,
+            const StripWriterOptions& options)
       : path_(path), rows_(path, height) {
     if (model == PixelModel::kCmyk) fail(path, "PNG holds no CMYK; write a .pam file");
     file_ = open_for_writing(path);
@@ -120,18 +121,20 @@ class PngWriter : public StripWriter {
     png_set_compression_level(png_, 2);
     png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png_, info_);
+    if (options.blue_first && model == PixelModel::kRgb) png_set_bgr(png_);
   }
 
   ~PngWriter() override { destroy(); }
 
-  void write_rows(const std::uint8_t* rows, int count, std::size_t row_stride) override {
-    rows_.add(count);
+  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                  std::int32_t row_bytes) override {
+    rows_.add(first_row, count);
     if (setjmp(png_jmpbuf(png_))) {
       destroy();
       fail(path_, errors_.of_write());
     }
     for (int y = 0; y < count; ++y) {
-      png_write_row(png_, const_cast<png_bytep>(rows + y * row_stride));
+      png_write_row(png_, const_cast<png_bytep>(rows + std::int64_t{y} * row_bytes));
     }
   }
 
@@ -164,8 +167,8 @@ class PngWriter : public StripWriter {
 }  // namespace
 
 std::unique_ptr<StripWriter> open_png_writer(const std::string& path, int width, int height,
-                                             PixelModel model) {
-  return std::make_unique<PngWriter>(path, width, height, model);
+                                             PixelModel model, const StripWriterOptions& options) {
+  return std::make_unique<PngWriter>(path, width, height, model, options);
 }
 
 }  // namespace Orvex::ImageIO

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/imageio/fixed_rows.h"
 #include "tools/imageio/format_codecs.h"
 
 namespace Orvex::ImageIO {
@@ -125,67 +126,29 @@ Image read_pnm(std::FILE* file, const std::string& path) {
   return image;
 }
 
-namespace {
-
-class PnmWriter : public StripWriter {
- public:
-  PnmWriter(const std::string& path, int width, int height, PixelModel model)
-      : file_(open_for_writing(path)),
-        rows_(path, height),
-        path_(path),
-        bytes_(static_cast<std::size_t>(width) * samples_per_pixel(model)) {
-    const bool pam = model == PixelModel::kCmyk || format_is_pam(path);
-    if (pam) {
-      const char* tuple = model == PixelModel::kGrey  ? "GRAYSCALE"
-                          : model == PixelModel::kRgb ? "RGB"
-                                                      : "CMYK";
-      std::fprintf(file_.get(),
-                   "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n", width,
-                   height, samples_per_pixel(model), tuple);
-    } else {
-      std::fprintf(file_.get(), "%s\n%d %d\n255\n", model == PixelModel::kGrey ? "P5" : "P6", width,
-                   height);
-    }
-  }
-
-  void write_rows(const std::uint8_t* rows, int count, std::size_t row_stride) override {
-    rows_.add(count);
-    // Adjacent rows go out in one piece: one system call instead of one or
-    // two per row.
-    if (row_stride == bytes_ && count > 0) {
-      const std::size_t all = bytes_ * static_cast<std::size_t>(count);
-      if (std::fwrite(rows, 1, all, file_.get()) != all) fail_writing(path_);
-      return;
-    }
-    for (int y = 0; y < count; ++y) {
-      if (std::fwrite(rows + y * row_stride, 1, bytes_, file_.get()) != bytes_) {
-        fail_writing(path_);
-      }
-    }
-  }
-
-  void finish() override {
-    rows_.check_complete();
-    if (std::fclose(file_.release()) != 0) fail_writing(path_);
-  }
-
- private:
-  static bool format_is_pam(const std::string& path) {
-    return path.size() >= 4 && (path.compare(path.size() - 4, 4, ".pam") == 0 ||
-                                path.compare(path.size() - 4, 4, ".PAM") == 0);
-  }
-
-  FilePointer file_;
-  RowCounter rows_;
-  std::string path_;
-  std::size_t bytes_;
-};
-
-}  // namespace
-
 std::unique_ptr<StripWriter> open_pnm_writer(const std::string& path, int width, int height,
-                                             PixelModel model) {
-  return std::make_unique<PnmWriter>(path, width, height, model);
+                                             PixelModel model, bool pam,
+                                             const StripWriterOptions& options) {
+  const int samples = samples_per_pixel(model);
+  std::string header;
+  if (pam || model == PixelModel::kCmyk) {
+    const char* tuple = model == PixelModel::kGrey  ? "GRAYSCALE"
+                        : model == PixelModel::kRgb ? "RGB"
+                                                    : "CMYK";
+    header = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
+             "\nDEPTH " + std::to_string(samples) + "\nMAXVAL 255\nTUPLTYPE " + tuple +
+             "\nENDHDR\n";
+  } else {
+    header = std::string(model == PixelModel::kGrey ? "P5" : "P6") + "\n" + std::to_string(width) +
+             " " + std::to_string(height) + "\n255\n";
+  }
+  FixedRows file;
+  file.header.assign(header.begin(), header.end());
+  file.width = width;
+  file.height = height;
+  file.samples = samples;
+  file.row_bytes = std::int64_t{width} * samples;
+  return open_fixed_rows_writer(path, file, options);
 }
 
 }  // namespace Orvex::ImageIO

@@ -8,11 +8,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "decoder/foundation/exception.h"
 #include "platform/win32_memory.h"
 #include "plugin/host_abi.h"
-#include "tools/sidhost/bmp_file.h"
 #include "tools/sidhost/dialog_commands.h"
 #include "tools/sidhost/host_source.h"
+#include "tools/sidhost/page_bitmap.h"
 #include "tools/sidhost/plugin_module.h"
 #include "tools/sidhost/record_printer.h"
 
@@ -221,6 +222,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "sidhost: %s\n", error.what());
+    return kExitFailure;
+  } catch (const Orvex::Exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "sidhost: %s\n", error.message() ? error.message() : "unknown error");
     return kExitFailure;
   }
 }

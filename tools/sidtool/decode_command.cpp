@@ -16,7 +16,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <sys/stat.h>
 
 #include "decoder/color/transformer_registry.h"
 #include "decoder/database/mrsid_navigator.h"
@@ -30,12 +29,12 @@
 #include "decoder/image/streaming_image_buffer.h"
 #include "decoder/mrsid/mrsid_file.h"
 #include "decoder/mrsid/mrsid_image.h"
+#include "tools/imageio/image_file.h"
 #include "tools/sidtool/command.h"
 #include "tools/sidtool/decode_callbacks.h"
 #include "tools/sidtool/decode_options.h"
 #include "tools/sidtool/progress_bar.h"
 #include "tools/sidtool/replaced_output.h"
-#include "tools/sidtool/strip_file_writer.h"
 #include "tools/sidtool/thread_heap.h"
 
 namespace Orvex::Sidtool {
@@ -54,6 +53,25 @@ class DecodeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The formats that a decode writes.
+std::optional<ImageIO::ImageFormat> output_format(const std::string& path) {
+  using ImageIO::ImageFormat;
+  const std::optional<ImageFormat> format = ImageIO::format_of_name(path);
+  if (format == ImageFormat::kBmp || format == ImageFormat::kPng || format == ImageFormat::kPpm ||
+      format == ImageFormat::kPgm) {
+    return format;
+  }
+  return std::nullopt;
+}
+
+// Whether the rows for the file are grey: always for .pgm, never for .ppm,
+// otherwise as the picture is.
+bool output_is_grey(ImageIO::ImageFormat format, bool picture_is_grey) {
+  if (format == ImageIO::ImageFormat::kPgm) return true;
+  if (format == ImageIO::ImageFormat::kPpm) return false;
+  return picture_is_grey;
+}
 
 ImageBufferInfo output_layout(bool grey, bool blue_first) {
   ImageBufferInfo info;
@@ -99,7 +117,7 @@ bool strips_need_clearing(const _rectangle& view, MrSIDImage& image, std::int32_
 }
 
 void decode_streaming(MrSIDNavigator& navigator, const ImageBufferInfo& layout,
-                      const Pixel& background, StripFileWriter& writer, std::int32_t width,
+                      const Pixel& background, ImageIO::StripWriter& writer, std::int32_t width,
                       std::int32_t height, bool clear_strips) {
   // A strip never holds more rows than the view: a view one row high and very
   // wide must not cost kStripRows of its rows.
@@ -110,7 +128,7 @@ void decode_streaming(MrSIDNavigator& navigator, const ImageBufferInfo& layout,
 }
 
 void decode_whole(MrSIDNavigator& navigator, const ImageBufferInfo& layout, const Pixel& background,
-                  StripFileWriter& writer, std::int32_t width, std::int32_t height) {
+                  ImageIO::StripWriter& writer, std::int32_t width, std::int32_t height) {
   const std::int64_t row_bytes = StreamingImageBuffer::aligned_row_bytes(layout, width);
   std::vector<std::uint8_t> memory(static_cast<std::size_t>(row_bytes * height));
   ImageBuffer buffer(layout, memory.data());
@@ -143,7 +161,7 @@ class GroupCallbacks : public Orvex_ProcessCallbacks {
 // parallel into memory, and each group is compressed on this thread while the
 // next one decodes.
 void decode_parallel_in_order(const CountedPointer<MrSIDImage>& image,
-                              const ParallelDecodeRequest& whole, StripFileWriter& writer) {
+                              const ParallelDecodeRequest& whole, ImageIO::StripWriter& writer) {
   const auto height = static_cast<std::int32_t>(whole.region.height());
   const int threads =
       std::min(whole.threads > 0 ? whole.threads : available_cores(), kMaxParallelThreads);
@@ -182,7 +200,7 @@ void decode_parallel_in_order(const CountedPointer<MrSIDImage>& image,
 void decode_in_parallel(const DecodeOptions& options, const CountedPointer<MrSIDImage>& image,
                         const _rectangle& view, const ImageBufferInfo& layout,
                         const CountedPointer<Orvex_ProcessCallbacks>& callbacks,
-                        StripFileWriter& writer, bool any_order) {
+                        ImageIO::StripWriter& writer, bool any_order) {
   ParallelDecodeRequest request;
   request.level = options.level;
   request.region = view;
@@ -205,13 +223,6 @@ void decode_in_parallel(const DecodeOptions& options, const CountedPointer<MrSID
   }
 }
 
-// Whether the path names a regular file, which takes writes at any offset (a
-// pipe or a device takes them in order only).
-bool is_regular_file(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutput& output) {
   register_standard_factories();
   MrSIDFile file(FileSpecification(options.input.c_str()), 0);
@@ -226,21 +237,23 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
   navigator.set_callbacks(callbacks);
 
   const bool picture_is_grey = image->color_scheme().code() == COLORSPACE_GRAYSCALE;
-  const bool grey = output_is_grey(options.output, picture_is_grey);
+  const ImageIO::ImageFormat format = *output_format(options.output);
+  const bool grey = output_is_grey(format, picture_is_grey);
   const auto width = static_cast<std::int32_t>(view.width());
   const auto height = static_cast<std::int32_t>(view.height());
   // Ctrl-C and SIGTERM end the decode through the library, and the temporary
   // file goes with `output`; SIGHUP removes it and ends the process.
   install_stop_handler();
   const bool parallel = options.threads != 1;
-  // Threads streaming into a file write each strip in place where the format allows it.
-  std::unique_ptr<StripFileWriter> writer =
-      parallel && !options.whole_buffer && is_regular_file(output.writing_path())
-          ? create_any_order_strip_file_writer(output.writing_path(), width, height, grey)
-          : nullptr;
-  const bool any_order = writer != nullptr;
-  if (!writer) writer = create_strip_file_writer(output.writing_path(), width, height, grey);
-  const ImageBufferInfo layout = output_layout(grey, writer->blue_first());
+  // The decode converts straight into the file's own order of colour.
+  ImageIO::StripWriterOptions writer_options;
+  writer_options.blue_first = ImageIO::stores_blue_first(format);
+  const std::unique_ptr<ImageIO::StripWriter> writer =
+      ImageIO::open_strip_writer(output.writing_path(), width, height,
+                                 grey ? PixelModel::kGrey : PixelModel::kRgb, writer_options);
+  // Threads streaming into a file write each strip in place where the file allows it.
+  const bool any_order = parallel && !options.whole_buffer && writer->any_order();
+  const ImageBufferInfo layout = output_layout(grey, writer_options.blue_first);
   if (parallel) {
     decode_in_parallel(options, image, view, layout, callbacks, *writer, any_order);
   } else if (options.whole_buffer) {
@@ -283,7 +296,7 @@ int run_decode(const std::vector<std::string>& args) {
     decode_help(std::cout);
     return kExitOk;
   }
-  if (!is_supported_output(options.output)) {
+  if (!output_format(options.output)) {
     std::fprintf(stderr,
                  "sidtool decode: cannot tell the format of '%s': use .bmp, .png, .ppm or .pgm\n",
                  options.output.c_str());

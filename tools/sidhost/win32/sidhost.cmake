@@ -3,5 +3,5 @@
 orvex_sources(sidhost_sources ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
 list(FILTER sidhost_sources EXCLUDE REGEX "/(plugin_module|dialog_commands)\\.cpp$")
 add_executable(sidhost ${sidhost_sources})
-target_link_libraries(sidhost PRIVATE orvex_warnings user32)
+target_link_libraries(sidhost PRIVATE orvex_warnings orvex_imageio_core user32)
 set_target_properties(sidhost PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

@@ -1,4 +1,4 @@
-// Writes the plug-in's packed device-independent bitmap as a .bmp file.
+// The plug-in's packed device-independent bitmap, checked and written as a .bmp file.
 #pragma once
 
 #include <cstddef>
@@ -18,5 +18,8 @@ struct DibSummary {
 // block that does not hold the bitmap its header describes.
 DibSummary summarize_dib(const std::uint8_t* block, std::size_t block_size);
 
-// The file header, then the block unchanged. Throws std::runtime_error.
+// The block's rows through the tools' BMP writer, whose file holds the block
+// unchanged after its file header: throws std::runtime_error when the block's
+// header or palette differ from those of that file, and Orvex::Exception when
+// the file cannot be written.
 void write_bmp_file(const std::string& path, const std::uint8_t* block, const DibSummary& dib);

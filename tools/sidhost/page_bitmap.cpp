@@ -1,11 +1,13 @@
 // .bmp files from packed device-independent bitmaps.
-#include "tools/sidhost/bmp_file.h"
+#include "tools/sidhost/page_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/win32_bitmap.h"
+#include "tools/imageio/bmp_file.h"
 
 DibSummary summarize_dib(const std::uint8_t* block, std::size_t block_size) {
   BITMAPINFOHEADER header{};
@@ -37,15 +39,23 @@ DibSummary summarize_dib(const std::uint8_t* block, std::size_t block_size) {
 }
 
 void write_bmp_file(const std::string& path, const std::uint8_t* block, const DibSummary& dib) {
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;  // "BM"
-  if (dib.size > UINT32_MAX - sizeof file)
-    throw std::runtime_error("the bitmap is too large for a .bmp file");
-  file.bfSize = static_cast<DWORD>(sizeof file + dib.size);
-  file.bfOffBits = static_cast<DWORD>(sizeof file + sizeof(BITMAPINFOHEADER) + dib.palette_size);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(block), static_cast<std::streamsize>(dib.size));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  const Orvex::PixelModel model =
+      dib.bit_count == 8 ? Orvex::PixelModel::kGrey : Orvex::PixelModel::kRgb;
+  const std::vector<std::uint8_t> file_header =
+      Orvex::ImageIO::bmp_header(dib.width, dib.height, model);
+  const std::size_t file_header_bytes = sizeof(BITMAPFILEHEADER);
+  if (!std::equal(file_header.begin() + file_header_bytes, file_header.end(), block)) {
+    throw std::runtime_error("the bitmap's header or palette is not that of a plain bitmap");
+  }
+  Orvex::ImageIO::StripWriterOptions options;
+  options.blue_first = true;
+  const auto writer = Orvex::ImageIO::open_bmp_writer(path, dib.width, dib.height, model, options);
+  // The block holds the rows bottom-up; the writer takes them from the top.
+  const std::uint8_t* bottom_row = block + file_header.size() - file_header_bytes;
+  for (std::int32_t y = 0; y < dib.height; ++y) {
+    const std::uint8_t* row =
+        bottom_row + static_cast<std::size_t>(dib.height - 1 - y) * dib.row_size;
+    writer->write_rows(y, row, 1, static_cast<std::int32_t>(dib.row_size));
+  }
+  writer->finish();
 }

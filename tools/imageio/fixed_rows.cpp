@@ -1,0 +1,247 @@
+// Rows at fixed places: positioned writes of whole strips where the file is a
+// regular one (one pwritev per strip and file stretch), the C library's stream
+// elsewhere.
+#include "tools/imageio/fixed_rows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "tools/imageio/format_codecs.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
+
+namespace Orvex::ImageIO {
+namespace {
+
+// How the caller's rows become the file's.
+class RowForm {
+ public:
+  RowForm(const FixedRows& file, const StripWriterOptions& options)
+      : file_bytes_(static_cast<std::size_t>(file.row_bytes)),
+        sample_bytes_(static_cast<std::size_t>(file.width) * file.samples),
+        swap_(file.samples == 3 && options.blue_first != file.blue_first) {}
+
+  std::size_t file_bytes() const { return file_bytes_; }
+  // Whether rows row_bytes apart go to the file as they are.
+  bool as_is(std::int32_t row_bytes) const {
+    return !swap_ && row_bytes >= 0 && static_cast<std::size_t>(row_bytes) >= file_bytes_;
+  }
+  // One row in the file's layout, file_bytes() long.
+  void convert(const std::uint8_t* in, std::uint8_t* out) const {
+    if (swap_) {
+      for (std::size_t x = 0; x < sample_bytes_; x += 3) {
+        out[x] = in[x + 2];
+        out[x + 1] = in[x + 1];
+        out[x + 2] = in[x];
+      }
+    } else {
+      std::memcpy(out, in, sample_bytes_);
+    }
+    std::fill(out + sample_bytes_, out + file_bytes_, std::uint8_t{0});
+  }
+
+ private:
+  std::size_t file_bytes_;
+  std::size_t sample_bytes_;
+  bool swap_;
+};
+
+// Where row `row` of the picture starts in the file.
+std::int64_t row_offset(const FixedRows& file, std::int64_t row) {
+  const std::int64_t place = file.bottom_up ? file.height - 1 - row : row;
+  return static_cast<std::int64_t>(file.header.size()) + place * file.row_bytes;
+}
+
+// In order from the top, through a FILE: bottom-up rows take one seek a strip,
+// after which the strip's rows lie one after the other, its last row first.
+class StreamedRows : public StripWriter {
+ public:
+  StreamedRows(const std::string& path, FilePointer stream, const FixedRows& file,
+               const StripWriterOptions& options)
+      : path_(path),
+        stream_(std::move(stream)),
+        file_(file),
+        form_(file, options),
+        rows_(path, file.height),
+        line_(form_.file_bytes()) {
+    write(file_.header.data(), file_.header.size());
+  }
+
+  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                  std::int32_t row_bytes) override {
+    rows_.add(first_row, count);
+    if (count == 0) return;
+    const bool as_is = form_.as_is(row_bytes);
+    // Adjacent rows of the file's size go out in one piece.
+    if (!file_.bottom_up && as_is && static_cast<std::size_t>(row_bytes) == form_.file_bytes()) {
+      write(rows, form_.file_bytes() * static_cast<std::size_t>(count));
+      return;
+    }
+    if (file_.bottom_up) {
+      const std::int64_t at = row_offset(file_, std::int64_t{first_row} + count - 1);
+      if (std::fseek(stream_.get(), static_cast<long>(at), SEEK_SET) != 0) fail_writing(path_);
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t r = file_.bottom_up ? count - 1 - i : i;
+      const std::uint8_t* row = rows + std::int64_t{r} * row_bytes;
+      if (!as_is) {
+        form_.convert(row, line_.data());
+        row = line_.data();
+      }
+      write(row, form_.file_bytes());
+    }
+  }
+
+  void finish() override {
+    rows_.check_complete();
+    if (std::fclose(stream_.release()) != 0) fail_writing(path_);
+  }
+
+ private:
+  void write(const void* data, std::size_t n) {
+    if (std::fwrite(data, 1, n, stream_.get()) != n) fail_writing(path_);
+  }
+
+  std::string path_;
+  FilePointer stream_;
+  FixedRows file_;
+  RowForm form_;
+  RowCounter rows_;
+  std::vector<std::uint8_t> line_;
+};
+
+#ifndef _WIN32
+
+// Rows per system call: well below the system's IOV_MAX (at least 1024 on Linux).
+constexpr std::int32_t kRowsPerWrite = 256;
+
+struct Descriptor {
+  int value = -1;
+  ~Descriptor() {
+    if (value >= 0) ::close(value);
+  }
+};
+
+class PositionedRows : public StripWriter {
+ public:
+  // Takes the descriptor of the open file, writes the header and sizes the file
+  // whole, so that it keeps its length whatever order the strips come in.
+  PositionedRows(const std::string& path, int descriptor, const FixedRows& file,
+                 const StripWriterOptions& options)
+      : path_(path), file_(file), form_(file, options) {
+    descriptor_.value = descriptor;
+    const auto header = static_cast<ssize_t>(file_.header.size());
+    if (::pwrite(descriptor, file_.header.data(), file_.header.size(), 0) != header)
+      fail_writing(path_);
+    const std::int64_t size =
+        static_cast<std::int64_t>(file_.header.size()) + file_.row_bytes * file_.height;
+    if (::ftruncate(descriptor, static_cast<off_t>(size)) != 0) fail_writing(path_);
+  }
+
+  bool any_order() const override { return true; }
+
+  // Safe to call from several threads at once.
+  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                  std::int32_t row_bytes) override {
+    if (count <= 0) return;
+    if (first_row < 0 || std::int64_t{first_row} + count > file_.height)
+      fail(path_, "rows outside the picture written");
+    written_ += count;
+    const bool as_is = form_.as_is(row_bytes);
+    const std::size_t size = form_.file_bytes();
+    std::vector<std::uint8_t> copies(as_is ? 0 : size * std::min(count, kRowsPerWrite));
+    iovec pieces[kRowsPerWrite];
+    for (std::int32_t done = 0; done < count; done += kRowsPerWrite) {
+      const std::int32_t n = std::min(kRowsPerWrite, count - done);
+      // The file stretch starts at the row that lies first in the file: the
+      // last of the group when the file is bottom-up.
+      for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t r = file_.bottom_up ? done + n - 1 - i : done + i;
+        const std::uint8_t* row = rows + std::int64_t{r} * row_bytes;
+        if (!as_is) {
+          form_.convert(row, copies.data() + i * size);
+          row = copies.data() + i * size;
+        }
+        pieces[i].iov_base = const_cast<std::uint8_t*>(row);
+        pieces[i].iov_len = size;
+      }
+      write_pieces(
+          pieces, n,
+          row_offset(file_, std::int64_t{first_row} + (file_.bottom_up ? done + n - 1 : done)));
+    }
+  }
+
+  void finish() override {
+    if (written_ != file_.height) fail(path_, "fewer rows written than the picture has");
+    const int status = ::close(descriptor_.value);
+    descriptor_.value = -1;
+    if (status != 0) fail_writing(path_);
+  }
+
+ private:
+  void write_pieces(iovec* piece, int pieces_left, std::int64_t offset) const {
+    std::size_t left = 0;
+    for (int i = 0; i < pieces_left; ++i) left += piece[i].iov_len;
+    while (left > 0) {
+      const ssize_t written =
+          ::pwritev(descriptor_.value, piece, pieces_left, static_cast<off_t>(offset));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) fail_writing(path_);
+      // A short write: go on after the bytes that made it.
+      auto rest = static_cast<std::size_t>(written);
+      left -= rest;
+      offset += written;
+      while (pieces_left > 0 && rest >= piece->iov_len) {
+        rest -= piece->iov_len;
+        ++piece;
+        --pieces_left;
+      }
+      if (pieces_left > 0) {
+        piece->iov_base = static_cast<std::uint8_t*>(piece->iov_base) + rest;
+        piece->iov_len -= rest;
+      }
+    }
+  }
+
+  std::string path_;
+  Descriptor descriptor_;
+  FixedRows file_;
+  RowForm form_;
+  std::atomic<std::int64_t> written_{0};
+};
+
+#endif  // _WIN32
+
+}  // namespace
+
+std::unique_ptr<StripWriter> open_fixed_rows_writer(const std::string& path, const FixedRows& file,
+                                                    const StripWriterOptions& options) {
+#ifdef _WIN32
+  FilePointer stream(std::fopen(path.c_str(), "wb"));
+  if (!stream) fail_writing(path);
+#else
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) fail_writing(path);
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    return std::make_unique<PositionedRows>(path, descriptor, file, options);
+  }
+  FilePointer stream(::fdopen(descriptor, "wb"));
+  if (!stream) {
+    const int reason = errno;
+    ::close(descriptor);
+    errno = reason;
+    fail_writing(path);
+  }
+#endif
+  return std::make_unique<StreamedRows>(path, std::move(stream), file, options);
+}
+
+}  // namespace Orvex::ImageIO
