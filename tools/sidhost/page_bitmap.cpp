@@ -41,17 +41,18 @@ DibSummary summarize_dib(const std::uint8_t* block, std::size_t block_size) {
 void write_bmp_file(const std::string& path, const std::uint8_t* block, const DibSummary& dib) {
   const Orvex::PixelModel model =
       dib.bit_count == 8 ? Orvex::PixelModel::kGrey : Orvex::PixelModel::kRgb;
-  const std::vector<std::uint8_t> file_header =
+  const std::vector<std::uint8_t> headers =
       Orvex::ImageIO::bmp_header(dib.width, dib.height, model);
   const std::size_t file_header_bytes = sizeof(BITMAPFILEHEADER);
-  if (!std::equal(file_header.begin() + file_header_bytes, file_header.end(), block)) {
-    throw std::runtime_error("the bitmap's header or palette is not that of a plain bitmap");
+  if (!std::equal(headers.begin() + file_header_bytes, headers.end(), block)) {
+    throw std::runtime_error(
+        "the bitmap's header or palette differs from those of a .bmp file of its size");
   }
   Orvex::ImageIO::StripWriterOptions options;
   options.blue_first = true;
   const auto writer = Orvex::ImageIO::open_bmp_writer(path, dib.width, dib.height, model, options);
   // The block holds the rows bottom-up; the writer takes them from the top.
-  const std::uint8_t* bottom_row = block + file_header.size() - file_header_bytes;
+  const std::uint8_t* bottom_row = block + headers.size() - file_header_bytes;
   for (std::int32_t y = 0; y < dib.height; ++y) {
     const std::uint8_t* row =
         bottom_row + static_cast<std::size_t>(dib.height - 1 - y) * dib.row_size;
