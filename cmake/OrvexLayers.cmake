@@ -91,6 +91,33 @@ function(orvex_layer_library name)
   endforeach()
   orvex_library(orvex_${name} SOURCES ${${name}_layer_sources}
                 DEPS orvex_warnings ${below_targets} ${arg_DEPS})
+  orvex_layer_link_check(orvex_${name})
+endfunction()
+
+# A static library links whatever calls it makes: its references are resolved
+# only in the final program, where every layer is present. So each layer's
+# whole library is also linked alone into a shared object with the layers
+# below it and no undefined symbols allowed; a call up into a higher layer then
+# fails the build at that link. (Windows links differently, and clang's
+# sanitizer runtime lives in the executable, so those builds skip it.)
+function(orvex_layer_link_check target)
+  if(WIN32 OR ORVEX_BUILD_FUZZ OR NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "STATIC_LIBRARY")
+    return()
+  endif()
+  set(empty ${CMAKE_BINARY_DIR}/orvex_layer_link_check.cpp)
+  if(NOT EXISTS ${empty})
+    file(WRITE ${empty} "// The layers' link checks need one source of their own.\n")
+  endif()
+  add_library(${target}_link_check SHARED ${empty})
+  get_target_property(below_targets ${target} INTERFACE_LINK_LIBRARIES)
+  target_link_libraries(${target}_link_check PRIVATE
+    -Wl,--whole-archive $<TARGET_FILE:${target}> -Wl,--no-whole-archive ${below_targets})
+  add_dependencies(${target}_link_check ${target})
+  target_link_options(${target}_link_check PRIVATE -Wl,--no-undefined)
 endfunction()
 
 # Writes the layer manifest that the check reads, checks that every file of a
