@@ -10,7 +10,7 @@
 # layer; the configure step fails otherwise. The build runs
 # cmake/check_layers.cmake over every owned file before it compiles any
 # layer's code, so a wrong include fails the build with the file, the include
-# and the two layers named.
+# and the two layers named; orvex_layer_link_check does the same for calls.
 
 set(ORVEX_LAYER_CHECKER ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake)
 
