@@ -94,11 +94,11 @@ function(orvex_layer_library name)
   orvex_layer_link_check(orvex_${name})
 endfunction()
 
-# A static library links whatever calls it makes: its references are resolved
-# only in the final program, where every layer is present. So each layer's
-# whole library is also linked alone into a shared object with the layers
-# below it and no undefined symbols allowed; a call up into a higher layer then
-# fails the build at that link. (Windows links differently, and clang's
+# A static library is never linked on its own: its calls are resolved only in
+# the final program, where every layer is present. So each layer's whole
+# library is also linked into a shared object with only the layers below it
+# and no undefined symbol allowed; a call up into a higher layer then fails
+# the build at that link. (Windows links differently, and clang's
 # sanitizer runtime lives in the executable, so those builds skip it.)
 function(orvex_layer_link_check target)
   if(WIN32 OR ORVEX_BUILD_FUZZ OR NOT TARGET ${target})
