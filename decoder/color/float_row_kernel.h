@@ -155,7 +155,8 @@ struct FloatRowKernels {
   FloatConversionKernel grey;         // PixelCopier: the first plane to grey bytes
 };
 
-// The fastest kernels that this processor runs, chosen once on first use.
+// The fastest kernels that this processor runs, or the generic ones while plain
+// kernels are forced (kernel_dispatch.h).
 const FloatRowKernels& float_row_kernels();
 
 // Every kernel set that this processor runs, the generic one first: for tests

@@ -24,7 +24,7 @@ struct LiftingKernels {
 
 // The plain kernels first, then those this processor runs, fastest last.
 std::vector<const LiftingKernels*> runnable_lifting_kernels();
-// The fastest of them, chosen once.
+// The fastest of them, or the plain ones while plain kernels are forced (kernel_dispatch.h).
 const LiftingKernels& lifting_kernels();
 
 }  // namespace Orvex
