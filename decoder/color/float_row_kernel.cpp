@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "decoder/color/pixel_copier.h"
@@ -12,6 +13,10 @@
 #include "decoder/color/yiq_to_rgb_pixel_transformer.h"
 #include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
 #include "decoder/foundation/kernel_dispatch.h"
+
+#if ORVEX_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace Orvex {
 namespace {
@@ -406,24 +411,20 @@ const FloatRowKernels kAvx512Kernels{"avx512", &avx512_yiq_to_rgb, &avx2_yiqk_to
 
 #endif  // ORVEX_X86_KERNELS
 
-const KernelTable<FloatRowKernels>& float_row_kernel_table() {
+// The sets beyond the generic one, slowest first; YIQK and grey rows stay with the AVX2
+// kernels.
+constexpr std::initializer_list<KernelCandidate<FloatRowKernels>> kWiderKernels = {
 #if ORVEX_X86_KERNELS
-  // YIQK and grey rows stay with the AVX2 kernels.
-  static const KernelTable<FloatRowKernels> table(
-      kGenericKernels,
-      {{InstructionSet::kAvx2, &kAvx2Kernels}, {InstructionSet::kAvx512Bytes, &kAvx512Kernels}});
-#else
-  static const KernelTable<FloatRowKernels> table(kGenericKernels, {});
+    {InstructionSet::kAvx2, &kAvx2Kernels},
+    {InstructionSet::kAvx512Bytes, &kAvx512Kernels},
 #endif
-  return table;
-}
+};
 
 }  // namespace
 
-std::vector<const FloatRowKernels*> runnable_float_row_kernels() {
-  return float_row_kernel_table().runnable();
+const KernelTable<FloatRowKernels>& float_row_kernel_table() {
+  static const KernelTable<FloatRowKernels> table(kGenericKernels, kWiderKernels);
+  return table;
 }
-
-const FloatRowKernels& float_row_kernels() { return float_row_kernel_table().chosen(); }
 
 }  // namespace Orvex

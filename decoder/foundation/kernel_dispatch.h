@@ -6,13 +6,13 @@
 #include <initializer_list>
 #include <vector>
 
-// ORVEX_X86_KERNELS is 1 where the x86 kernels are compiled. Each target macro lets one function
-// use an instruction set beyond the build's baseline; only a kernel table calls such a function,
-// and only once the processor test has passed. No target includes FMA: a fused multiply-add
-// would skip the rounding of the product, and every kernel gives the plain kernel's bits.
+// ORVEX_X86_KERNELS is 1 where the x86 kernels are compiled (their files then include
+// <immintrin.h>). Each target macro lets one function use an instruction set beyond the build's
+// baseline; only a kernel table calls such a function, and only once the processor test has
+// passed. No target includes FMA: a fused multiply-add would skip the rounding of the product,
+// and every kernel gives the plain kernel's bits.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define ORVEX_X86_KERNELS 1
-#include <immintrin.h>
 #define ORVEX_AVX2 __attribute__((target("avx2")))
 #define ORVEX_AVX512 __attribute__((target("avx512f")))
 #define ORVEX_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
@@ -48,7 +48,8 @@ struct KernelCandidate {
 };
 
 // A family's kernel sets that this processor runs: the plain set, then the candidates (listed
-// slowest first) whose instruction set the processor runs.
+// slowest first) whose instruction set the processor runs. Each family keeps one, built on first
+// use, behind a function of its own (lifting_kernel_table() and the like).
 template <class Kernels>
 class KernelTable {
  public:

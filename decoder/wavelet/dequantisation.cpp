@@ -3,11 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/kernel_dispatch.h"
+
+#if ORVEX_X86_KERNELS
+#include <immintrin.h>
+#endif
 #include "decoder/foundation/null_pointer_exception.h"
 #include "decoder/wavelet/dither_pattern.h"
 
@@ -170,24 +175,18 @@ const DequantisationKernels kAvx2Kernels{"avx2", &avx2_dequantise, &avx2_add_pat
 
 #endif  // ORVEX_X86_KERNELS
 
-const KernelTable<DequantisationKernels>& dequantisation_kernel_table() {
+// The sets beyond the plain one, slowest first.
+constexpr std::initializer_list<KernelCandidate<DequantisationKernels>> kWiderKernels = {
 #if ORVEX_X86_KERNELS
-  static const KernelTable<DequantisationKernels> table(kPlainKernels,
-                                                        {{InstructionSet::kAvx2, &kAvx2Kernels}});
-#else
-  static const KernelTable<DequantisationKernels> table(kPlainKernels, {});
+    {InstructionSet::kAvx2, &kAvx2Kernels},
 #endif
-  return table;
-}
+};
 
 }  // namespace
 
-std::vector<const DequantisationKernels*> runnable_dequantisation_kernels() {
-  return dequantisation_kernel_table().runnable();
-}
-
-const DequantisationKernels& dequantisation_kernels() {
-  return dequantisation_kernel_table().chosen();
+const KernelTable<DequantisationKernels>& dequantisation_kernel_table() {
+  static const KernelTable<DequantisationKernels> table(kPlainKernels, kWiderKernels);
+  return table;
 }
 
 void subtract_dither(float* dest, std::ptrdiff_t dest_stride, std::int32_t width,

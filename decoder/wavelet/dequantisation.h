@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "decoder/foundation/kernel_dispatch.h"
 #include "decoder/wavelet/array2d.h"
 
 namespace Orvex {
@@ -74,9 +75,14 @@ struct DequantisationKernels {
 };
 
 // The plain kernels first, then those this processor runs, fastest last.
-std::vector<const DequantisationKernels*> runnable_dequantisation_kernels();
-// The fastest of them, or the plain ones while plain kernels are forced (kernel_dispatch.h).
-const DequantisationKernels& dequantisation_kernels();
+const KernelTable<DequantisationKernels>& dequantisation_kernel_table();
+inline std::vector<const DequantisationKernels*> runnable_dequantisation_kernels() {
+  return dequantisation_kernel_table().runnable();
+}
+// The fastest of them, or the plain ones while plain kernels are forced.
+inline const DequantisationKernels& dequantisation_kernels() {
+  return dequantisation_kernel_table().chosen();
+}
 
 // The dither of dequantise_into on coefficients already in place: adds -step x pattern to the
 // width x height samples at dest (rows dest_stride floats apart), whose top-left sample lies at

@@ -2,8 +2,13 @@
 #include "decoder/wavelet/lifting_kernels.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "decoder/foundation/kernel_dispatch.h"
+
+#if ORVEX_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace Orvex {
 namespace {
@@ -177,24 +182,20 @@ const LiftingKernels kAvx512Kernels{"avx512", &avx512_lift, &avx512_interleave, 
 
 #endif  // ORVEX_X86_KERNELS
 
-const KernelTable<LiftingKernels>& lifting_kernel_table() {
+// The sets beyond the plain one, slowest first; the AVX-512 kernels finish their rows with the
+// AVX2 ones.
+constexpr std::initializer_list<KernelCandidate<LiftingKernels>> kWiderKernels = {
 #if ORVEX_X86_KERNELS
-  // The AVX-512 kernels finish their rows with the AVX2 ones.
-  static const KernelTable<LiftingKernels> table(
-      kPlainKernels,
-      {{InstructionSet::kAvx2, &kAvx2Kernels}, {InstructionSet::kAvx512, &kAvx512Kernels}});
-#else
-  static const KernelTable<LiftingKernels> table(kPlainKernels, {});
+    {InstructionSet::kAvx2, &kAvx2Kernels},
+    {InstructionSet::kAvx512, &kAvx512Kernels},
 #endif
-  return table;
-}
+};
 
 }  // namespace
 
-std::vector<const LiftingKernels*> runnable_lifting_kernels() {
-  return lifting_kernel_table().runnable();
+const KernelTable<LiftingKernels>& lifting_kernel_table() {
+  static const KernelTable<LiftingKernels> table(kPlainKernels, kWiderKernels);
+  return table;
 }
-
-const LiftingKernels& lifting_kernels() { return lifting_kernel_table().chosen(); }
 
 }  // namespace Orvex
