@@ -1,8 +1,6 @@
 // The processor test and the plain-kernels switch.
 #include "decoder/foundation/kernel_dispatch.h"
 
-#include <atomic>
-
 namespace Orvex {
 namespace {
 
@@ -28,9 +26,6 @@ const CpuFeatures& cpu_features() {
   return features;
 }
 
-// Relaxed: the switch orders nothing else, and every kernel gives the same bits.
-std::atomic<bool> plain_forced{false};
-
 }  // namespace
 
 bool processor_runs(InstructionSet set) {
@@ -47,8 +42,8 @@ bool processor_runs(InstructionSet set) {
   return false;
 }
 
-void set_plain_kernels(bool plain) { plain_forced.store(plain, std::memory_order_relaxed); }
-
-bool plain_kernels_forced() { return plain_forced.load(std::memory_order_relaxed); }
+void set_plain_kernels(bool plain) {
+  kernel_dispatch_internal::plain_kernels.store(plain, std::memory_order_relaxed);
+}
 
 }  // namespace Orvex

@@ -3,6 +3,7 @@
 #ifndef ORVEX_DECODER_FOUNDATION_KERNEL_DISPATCH_H
 #define ORVEX_DECODER_FOUNDATION_KERNEL_DISPATCH_H
 
+#include <atomic>
 #include <initializer_list>
 #include <vector>
 
@@ -38,7 +39,7 @@ bool processor_runs(InstructionSet set);
 // comparing them with the wider ones; the output is the same either way. Off unless the caller
 // sets it. A decode running on other threads when it changes may mix both kinds.
 void set_plain_kernels(bool plain);
-bool plain_kernels_forced();
+inline bool plain_kernels_forced();
 
 // One kernel set of a family and the instruction set it needs.
 template <class Kernels>
@@ -68,6 +69,16 @@ class KernelTable {
  private:
   std::vector<const Kernels*> runnable_;
 };
+
+namespace kernel_dispatch_internal {
+// The switch itself, read inline by every kernel call of the decode; relaxed, as it orders
+// nothing else and every kernel gives the same bits.
+inline std::atomic<bool> plain_kernels{false};
+}  // namespace kernel_dispatch_internal
+
+inline bool plain_kernels_forced() {
+  return kernel_dispatch_internal::plain_kernels.load(std::memory_order_relaxed);
+}
 
 }  // namespace Orvex
 
