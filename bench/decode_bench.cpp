@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/plain_kernels.h"
 #include "decoder/color/transformer_registry.h"
 #include "decoder/database/mrsid_navigator.h"
+#include "decoder/foundation/kernel_dispatch.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/image_buffer.h"
 #include "decoder/mrsid/mrsid_file.h"
@@ -41,7 +41,7 @@ void decode_view(benchmark::State& state, const std::string& path, int level,
   }
   const std::int64_t row_bytes = (view.width() * (grey ? 1 : 3) + 3) / 4 * 4;
   std::vector<std::uint8_t> memory(static_cast<std::size_t>(row_bytes * view.height()));
-  const OrvexBench::PlainKernelsFor kernels(plain);
+  const Orvex::PlainKernelsScope kernels(plain);
   Orvex::MrSIDNavigator navigator(file.image());
   navigator.set_level(level);
   navigator.set_region(view);

@@ -41,6 +41,16 @@ bool processor_runs(InstructionSet set);
 void set_plain_kernels(bool plain);
 inline bool plain_kernels_forced();
 
+// Sets the switch for one scope and turns it off at the scope's end: for the tests and
+// benchmarks that compare the plain kernels with the fastest.
+class PlainKernelsScope {
+ public:
+  explicit PlainKernelsScope(bool plain = true) { set_plain_kernels(plain); }
+  ~PlainKernelsScope() { set_plain_kernels(false); }
+  PlainKernelsScope(const PlainKernelsScope&) = delete;
+  PlainKernelsScope& operator=(const PlainKernelsScope&) = delete;
+};
+
 // One kernel set of a family and the instruction set it needs.
 template <class Kernels>
 struct KernelCandidate {
