@@ -1,4 +1,5 @@
-// The resume states of partly decoded code blocks, kept by the decoder driver for one decode.
+// The resume states of partly decoded code blocks, and the bytes they resume in, kept by the
+// decoder driver for one decode.
 #ifndef ORVEX_DECODER_WAVELET_CODE_BLOCK_STATE_CACHE_H
 #define ORVEX_DECODER_WAVELET_CODE_BLOCK_STATE_CACHE_H
 
