@@ -7,10 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "decoder/color/pixel_copier.h"
+#include "decoder/color/pixel_transformers.h"
 #include "decoder/color/yiq_coefficients.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
-#include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
 #include "decoder/foundation/cpu_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)
