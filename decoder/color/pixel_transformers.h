@@ -60,7 +60,7 @@ class PixelTransformer : public PixelOperator<Dst, Src> {
   // least the bands that it reads and writes.
   void prepare(const ImageBufferInfo& destination, const ImageBufferInfo& source) override {
     Base::prepare(destination, source);
-    if constexpr (kTraits.check_layouts != nullptr)
+    if (kTraits.check_layouts != nullptr)
       kTraits.check_layouts(destination, source);
     else
       require_colorspaces(kName, destination, kDestinationColorSpace, kOutputBands, source,
