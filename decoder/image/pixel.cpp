@@ -8,12 +8,11 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/message_format.h"
+#include "decoder/foundation/status_codes.h"
 #include "decoder/image/saturate_sample.h"
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kCannotFindTransformer = 0x010000d8;
 
 // BIP, identity band map, samples_per_pixel = nbands: the layout of a pixel
 // built from samples.
@@ -107,9 +106,8 @@ void Pixel::convert_to(Pixel& destination) const {
   if (!destination.has_samples()) destination.set_samples(nullptr);
   std::unique_ptr<ImageTransformer> transformer = find_transformer(destination.info_, info_);
   if (!transformer)
-    throw Exception(format_status(
-        kCannotFindTransformer,
-        {colorspace_name(info_.colorspace()), colorspace_name(destination.info_.colorspace())}));
+    throw_status(kCannotFindTransformer, {colorspace_name(info_.colorspace()),
+                                          colorspace_name(destination.info_.colorspace())});
   // A pixel without samples converts as zeros.
   const Pixel* source = this;
   Pixel zeros;

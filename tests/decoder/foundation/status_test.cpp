@@ -1,12 +1,20 @@
-// The status catalogue against the reference list of every code with a text.
+// The status catalogue against the reference list of every code with a text, and the
+// names of the codes that the library raises against the catalogue.
 #include "decoder/foundation/status.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "decoder/foundation/status_codes.h"
 
 namespace Orvex {
 namespace {
@@ -95,6 +103,82 @@ INSTANTIATE_TEST_SUITE_P(
       std::snprintf(name, sizeof name, "x%08x", static_cast<unsigned>(info.param.code));
       return std::string(name);
     });
+
+struct NamedCode {
+  std::string name;
+  StatusCode code;
+};
+
+// Every "constexpr StatusCode kName = 0x...;" declaration of the header, in its order.
+std::vector<NamedCode> declared_names() {
+  std::ifstream file(ORVEX_TEST_DATA_DIR "/../../decoder/foundation/status_codes.h");
+  EXPECT_TRUE(file.is_open());
+  std::stringstream source;
+  source << file.rdbuf();
+  const std::string text = source.str();
+  const std::regex declaration(R"(constexpr StatusCode (k\w+) = (0x[0-9a-fA-F]{8});)");
+  std::vector<NamedCode> names;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration);
+       it != std::sregex_iterator(); ++it)
+    names.push_back(
+        {(*it)[1].str(), static_cast<StatusCode>(std::stoul((*it)[2].str(), nullptr, 16))});
+  // A declaration in another form would escape the checks below.
+  std::size_t mentions = 0;
+  for (std::size_t at = text.find("StatusCode k"); at != std::string::npos;
+       at = text.find("StatusCode k", at + 1))
+    ++mentions;
+  EXPECT_EQ(names.size(), mentions);
+  return names;
+}
+
+// The words of a name: "kMerge2Error5" gives "merge2" and "error5", split before each capital.
+std::vector<std::string> words_of(const std::string& name) {
+  std::vector<std::string> words;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (std::isupper(c) || words.empty()) words.emplace_back();
+    words.back() += static_cast<char>(std::tolower(c));
+  }
+  return words;
+}
+
+// The letters and digits of a text, in lower case: "Error 5 in subroutine merge2." gives
+// "error5insubroutinemerge2".
+std::string squashed(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text)
+    if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
+  return out;
+}
+
+TEST(StatusCodeNames, EachNamesACatalogueCodeOnceAfterItsText) {
+  const auto rows = reference_catalogue();
+  const auto names = declared_names();
+  ASSERT_GE(names.size(), 40u);
+  std::set<StatusCode> codes;
+  std::set<std::string> seen;
+  for (const auto& [name, code] : names) {
+    EXPECT_EQ(code >> 16, 0x0100u) << name << ": raised codes lie in table 1";
+    EXPECT_TRUE(codes.insert(code).second) << name << ": a second name for its code";
+    EXPECT_TRUE(seen.insert(name).second) << name << ": declared twice";
+    const auto row = rows.find(code);
+    ASSERT_NE(row, rows.end()) << name << " has no catalogue text";
+    ASSERT_NE(status_message(code), nullptr) << name;
+    EXPECT_EQ(status_message(code), row->second) << name;
+    const std::string text = squashed(row->second);
+    for (const std::string& word : words_of(name))
+      EXPECT_NE(text.find(word), std::string::npos)
+          << name << ": \"" << word << "\" is not in \"" << row->second << "\"";
+  }
+}
+
+TEST(StatusCodeNames, WordsOfANameAreFoundOnlyInItsOwnText) {
+  // The check above must be able to fail: a name put on a neighbouring code is caught.
+  const std::string text = squashed(status_message(0x01000021));  // "Error 4 in ... merge2."
+  const auto words = words_of("kMerge2Error5");
+  ASSERT_EQ(words, (std::vector<std::string>{"merge2", "error5"}));
+  EXPECT_EQ(text.find(words[1]), std::string::npos);
+}
 
 }  // namespace
 }  // namespace Orvex
