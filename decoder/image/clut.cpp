@@ -10,6 +10,7 @@
 #include "decoder/foundation/status_codes.h"
 #include "decoder/image/default_clut_look_up.h"
 #include "decoder/image/pixel.h"
+#include "decoder/image/sample_type.h"
 
 namespace Orvex {
 namespace {
@@ -23,7 +24,7 @@ std::unique_ptr<ClutLookUp> default_lookup(std::uint32_t sample_type, const Clut
     case SAMPLE_FLOAT:
       return std::make_unique<DefaultClutLookUp<float>>(table);
     default:
-      throw Exception("Illegal sample type");
+      throw Exception(kIllegalSampleTypeText);
   }
 }
 

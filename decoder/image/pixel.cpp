@@ -9,6 +9,7 @@
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/message_format.h"
 #include "decoder/foundation/status_codes.h"
+#include "decoder/image/sample_type.h"
 #include "decoder/image/saturate_sample.h"
 
 namespace Orvex {
@@ -89,7 +90,7 @@ void Pixel::pick_bands(const T* samples, const ImageBufferInfo& layout) {
       default:
         // Other sizes carry the caller's bytes unchanged when they fit.
         if (info_.bytes_per_sample() != static_cast<std::int32_t>(sizeof(T)))
-          throw Exception("Illegal sample type");
+          throw Exception(kIllegalSampleTypeText);
         block.put(b, value);
     }
   }
