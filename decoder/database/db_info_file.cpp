@@ -13,7 +13,7 @@
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/io_exception.h"
 #include "decoder/foundation/status.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/foundation/typed_stream.h"
 #include "decoder/foundation/unsupported_version_exception.h"
 

@@ -28,11 +28,4 @@ class Exception {
   std::optional<std::string> text_;
 };
 
-// Raises the catalogue status code as E: a plain Exception carries the text
-// itself; DataFormatException, UnsupportedVersionException and
-// InvalidArgumentException (the only others it is made for) lead into it with
-// their own text. Out of line, so that a check in a hot loop stays small.
-template <typename E = Exception>
-[[noreturn]] void throw_status(StatusCode code);
-
 }  // namespace Orvex

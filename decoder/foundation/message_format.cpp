@@ -1,8 +1,6 @@
 // Safe printf-style formatting of catalogue texts with typed arguments.
 #include "decoder/foundation/message_format.h"
 
-#include "decoder/foundation/exception.h"
-
 namespace Orvex {
 namespace {
 
@@ -72,10 +70,6 @@ std::string format_message(const char* format, std::initializer_list<MessageArgu
 
 std::string format_status(StatusCode code, std::initializer_list<MessageArgument> args) {
   return format_message(status_message(code), args);
-}
-
-void throw_status(StatusCode code, std::initializer_list<MessageArgument> args) {
-  throw Exception(format_status(code, args));
 }
 
 }  // namespace Orvex

@@ -41,7 +41,4 @@ std::string format_message(const char* format, std::initializer_list<MessageArgu
 // The catalogue text of code formatted with args (empty when it has no text).
 std::string format_status(StatusCode code, std::initializer_list<MessageArgument> args);
 
-// Raises an Exception carrying format_status(code, args).
-[[noreturn]] void throw_status(StatusCode code, std::initializer_list<MessageArgument> args);
-
 }  // namespace Orvex

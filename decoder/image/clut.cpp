@@ -7,7 +7,7 @@
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/image/default_clut_look_up.h"
 #include "decoder/image/pixel.h"
 #include "decoder/image/sample_type.h"

@@ -11,7 +11,7 @@
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/image/raster.h"
 
 namespace Orvex {

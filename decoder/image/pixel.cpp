@@ -7,8 +7,7 @@
 #include "decoder/color/transformer_registry.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
-#include "decoder/foundation/message_format.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/image/sample_type.h"
 #include "decoder/image/saturate_sample.h"
 

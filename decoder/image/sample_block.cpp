@@ -4,7 +4,7 @@
 #include <new>
 
 #include "decoder/foundation/exception.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 
 namespace Orvex {
 namespace {

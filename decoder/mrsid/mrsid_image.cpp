@@ -15,7 +15,7 @@
 #include "decoder/foundation/dimension.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/geometry_exception.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/image/image_buffer_info.h"
 #include "decoder/image/organization.h"
 #include "decoder/image/sample_type.h"

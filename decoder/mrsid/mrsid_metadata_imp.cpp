@@ -7,8 +7,7 @@
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/io_exception.h"
-#include "decoder/foundation/message_format.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/foundation/typed_stream.h"
 
 namespace Orvex {

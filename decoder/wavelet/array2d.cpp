@@ -10,7 +10,7 @@
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/plane_memory.h"
 
 namespace {

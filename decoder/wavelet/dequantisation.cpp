@@ -16,7 +16,7 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/dither_pattern.h"
 
 namespace Orvex {

@@ -11,7 +11,7 @@
 
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/status.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/code_block_alphabet.h"
 
 namespace Orvex {

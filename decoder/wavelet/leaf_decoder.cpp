@@ -12,7 +12,7 @@
 #include "decoder/foundation/interrupt.h"
 #include "decoder/foundation/null_pointer_exception.h"
 #include "decoder/foundation/status.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "decoder/wavelet/code_block_decoder.h"
 #include "decoder/wavelet/dequantisation.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "decoder/foundation/exception.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/lifting_kernels.h"
 
 namespace Orvex {

@@ -8,7 +8,7 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/interrupt.h"
 #include "decoder/foundation/null_pointer_exception.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/lifting_synthesis.h"
 
 namespace Orvex {

@@ -9,9 +9,8 @@
 #include <typeinfo>
 
 #include "decoder/foundation/file_specification.h"
-#include "decoder/foundation/message_format.h"
 #include "decoder/foundation/orvex_process_callbacks.h"
-#include "decoder/foundation/status_codes.h"
+#include "decoder/foundation/throw_status.h"
 
 namespace Orvex {
 namespace {
