@@ -7,7 +7,7 @@ namespace Orvex {
 
 // Every name is taken from the words of the text that status_message() gives for
 // its code, so that a raise site reads as the message it produces. Codes with
-// placeholders are raised through format_status().
+// placeholders are raised through throw_status(code, args).
 
 inline constexpr StatusCode kOutOfMemory = 0x01000002;
 inline constexpr StatusCode kNullPointerException = 0x01000003;

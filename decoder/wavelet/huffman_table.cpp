@@ -90,8 +90,8 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
           if (next_free >= kNodes) throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
           slot = static_cast<std::int16_t>(next_free++);
         } else if (slot >= kLeafBase) {
-          throw_status<DataFormatException>(
-              kErrorDecompressingMrSIDFile);  // a shorter code is a prefix of this one
+          // A shorter code is a prefix of this one.
+          throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
         }
         node = slot;
         path[static_cast<std::size_t>(length - b)] = node;

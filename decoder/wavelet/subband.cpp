@@ -133,8 +133,8 @@ Subband::Subband(std::int32_t W, std::int32_t H, std::int32_t bands, std::int32_
       throw_status<InvalidArgumentException>(kBogusImageSupport);
     support_ = s;
   } else if (full_width_ > 0 && full_height_ > 0) {
-    throw_status<InvalidArgumentException>(
-        kBogusImageSupport);  // only a subband without samples has nothing to support
+    // Only a subband without samples has nothing to support.
+    throw_status<InvalidArgumentException>(kBogusImageSupport);
   }
 
   if (level < nlev) {
