@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -109,25 +108,28 @@ struct NamedCode {
   StatusCode code;
 };
 
-// Every "constexpr StatusCode kName = 0x...;" declaration of the header, in its order.
+// Every "inline constexpr StatusCode kName = 0x...;" declaration of the header, in its order.
 std::vector<NamedCode> declared_names() {
   std::ifstream file(ORVEX_TEST_DATA_DIR "/../../decoder/foundation/status_codes.h");
   EXPECT_TRUE(file.is_open());
-  std::stringstream source;
-  source << file.rdbuf();
-  const std::string text = source.str();
-  const std::regex declaration(R"(constexpr StatusCode (k\w+) = (0x[0-9a-fA-F]{8});)");
   std::vector<NamedCode> names;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration);
-       it != std::sregex_iterator(); ++it)
-    names.push_back(
-        {(*it)[1].str(), static_cast<StatusCode>(std::stoul((*it)[2].str(), nullptr, 16))});
-  // A declaration in another form would escape the checks below.
-  std::size_t mentions = 0;
-  for (std::size_t at = text.find("StatusCode k"); at != std::string::npos;
-       at = text.find("StatusCode k", at + 1))
-    ++mentions;
-  EXPECT_EQ(names.size(), mentions);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.find("StatusCode k") == std::string::npos) continue;
+    // A mention in another form would escape the checks that follow.
+    std::istringstream words(line);
+    std::string inline_word, constexpr_word, type, name, equals, value;
+    words >> inline_word >> constexpr_word >> type >> name >> equals >> value;
+    const bool well_formed = inline_word == "inline" && constexpr_word == "constexpr" &&
+                             type == "StatusCode" && equals == "=" && value.size() == 11 &&
+                             value.rfind("0x", 0) == 0 && value.back() == ';';
+    EXPECT_TRUE(well_formed) << line;
+    if (!well_formed) continue;
+    std::size_t used = 0;
+    const StatusCode code = static_cast<StatusCode>(std::stoul(value, &used, 16));
+    EXPECT_EQ(used, 10u) << line;
+    names.push_back({name, code});
+  }
   return names;
 }
 
