@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "decoder/foundation/status_codes.h"
-
 namespace Orvex {
 namespace {
 
