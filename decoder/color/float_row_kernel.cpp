@@ -8,10 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "decoder/color/pixel_copier.h"
+#include "decoder/color/pixel_transformers.h"
 #include "decoder/color/yiq_coefficients.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
-#include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
 #include "decoder/foundation/kernel_dispatch.h"
 
 #if ORVEX_X86_KERNELS
