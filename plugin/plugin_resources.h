@@ -1,4 +1,4 @@
-// The module's resources: its string table (and, later, its dialog).
+// The module's string table; dialog 101 is described in dialog_resource.h.
 #pragma once
 
 #include "platform/win32_resources.h"

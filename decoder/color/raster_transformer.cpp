@@ -9,6 +9,7 @@
 
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/image/raster.h"
 
 namespace Orvex {
 namespace {
@@ -54,7 +55,7 @@ void RasterTransformer<Dst, Src>::set_source_planes(const void* const* planes,
     if (!planes[b]) throw NullPointerException();
     // Misaligned samples would be undefined to read through Src.
     if (reinterpret_cast<std::uintptr_t>(planes[b]) % alignof(Src) != 0)
-      throw InvalidArgumentException("Raster memory is not aligned to its samples");
+      throw InvalidArgumentException(kMisalignedRasterText);
     bases[static_cast<std::size_t>(b)] = static_cast<const Src*>(planes[b]);
   }
   if (bases.empty()) throw NullPointerException();

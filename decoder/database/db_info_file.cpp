@@ -13,16 +13,13 @@
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/io_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/foundation/typed_stream.h"
 #include "decoder/foundation/unsupported_version_exception.h"
 
 namespace Orvex {
 
 namespace {
-
-constexpr StatusCode kNewerVersionStatus = 0x01000008;
-constexpr StatusCode kNotMrSIDStatus = 0x01000009;
-constexpr StatusCode kMarkerStatus = 0x0100000a;
 
 constexpr std::uint64_t kSubbandTableOffset = 23;
 constexpr std::uint64_t kSubbandRecordHeaderSize = 8;
@@ -44,7 +41,7 @@ void expect_marker(std::istream& in, int second) {
   // A byte read at the end of the file is EOF, which matches neither.
   const int first = in.get();
   const int next = in.get();
-  if (first != 0xFF || next != second) throw Exception(kMarkerStatus);
+  if (first != 0xFF || next != second) throw_status(kMarkerProblemEncountered);
 }
 
 }  // namespace
@@ -136,11 +133,11 @@ void DBInfoFile::read_header() {
   if (!in.good()) throw IOException(IOException::KIND_READ);
   char magic[5] = {};
   in.read(magic, 4);
-  if (std::strcmp(magic, "msid") != 0) throw Exception(kNotMrSIDStatus);
+  if (std::strcmp(magic, "msid") != 0) throw_status(kNotABonafideMrSIDImage);
   in.read(reinterpret_cast<char*>(version_.data()), 3);
   if (!in.good()) throw IOException(IOException::KIND_READ);
   if (version_[0] > 1 || (version_[0] == 1 && version_[1] != 0))
-    throw UnsupportedVersionException(status_message(kNewerVersionStatus));
+    throw_status<UnsupportedVersionException>(kNewerMrSIDImageThanSDKSupports);
   read_int32(in, num_bands_, kBigEndian);
   read_int32(in, nlev_, kBigEndian);
   read_int32(in, width_, kBigEndian);

@@ -194,7 +194,7 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   Orvex_ProcessCallbacks* callbacks = request.callbacks.get();
 
   // A stop asked for already ends the decode before any work.
-  if (callbacks && callbacks->interrupted()) throw Interrupt();
+  throw_if_interrupted(callbacks);
   DatabaseLock lock(source->block_database());
   const std::vector<Band> bands = cut_into_bands(static_cast<std::int32_t>(height), strip_rows,
                                                  threads * std::max(request.bands_per_thread, 1));

@@ -1,10 +1,10 @@
 // Raised when file contents do not follow the format.
 #include "decoder/foundation/data_format_exception.h"
 
+#include "decoder/foundation/status_codes.h"
+
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kInvalidDataFormat = 0x010000d0;
 
 std::string with_detail(const char* detail) {
   std::string text = status_message(kInvalidDataFormat);

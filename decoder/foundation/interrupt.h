@@ -5,11 +5,17 @@
 
 namespace Orvex {
 
+class Orvex_ProcessCallbacks;
+
 // "Program interrupt encountered"
 class Interrupt : public Exception {
  public:
   Interrupt();
   ~Interrupt() override;
 };
+
+// Throws Interrupt when the callbacks ask the running decode to stop; no
+// callbacks never ask.
+void throw_if_interrupted(Orvex_ProcessCallbacks* callbacks);
 
 }  // namespace Orvex

@@ -4,15 +4,13 @@
 #include <string>
 
 #include "decoder/foundation/file_specification.h"
+#include "decoder/foundation/status_codes.h"
 
 namespace Orvex {
 namespace {
 
-constexpr StatusCode kIOProblem = 0x010000d2;
-constexpr StatusCode kFirstKindText = 0x010000cb;  // KIND_READ's; the others follow
-
 std::string problem_with_kind(std::uint32_t kind) {
-  std::string text = status_message(kIOProblem);
+  std::string text = status_message(kIOProblemHasOccurred);
   text += ' ';
   text += IOException::kind_text(kind);
   return text;
@@ -36,10 +34,10 @@ std::string kind_and_name(std::uint32_t kind, const char* name) {
 
 const char* IOException::kind_text(std::uint32_t kind) {
   if (kind < KIND_READ || kind > KIND_FIND) return "";
-  return status_message(kFirstKindText + (kind - KIND_READ));
+  return status_message(kCannotReadFile + (kind - KIND_READ));
 }
 
-IOException::IOException() : Exception(kIOProblem) {}
+IOException::IOException() : Exception(kIOProblemHasOccurred) {}
 
 IOException::IOException(std::uint32_t kind) : Exception(problem_with_kind(kind)), kind_(kind) {}
 

@@ -1,11 +1,13 @@
 // Raised for files of a format version this library cannot read.
 #include "decoder/foundation/unsupported_version_exception.h"
 
+#include "decoder/foundation/status_codes.h"
+
 namespace Orvex {
 namespace {
 
 std::string compose(const char* detail) {
-  std::string text = status_message(0x010000d1);
+  std::string text = status_message(kUnsupportedVersion);
   text += ' ';
   if (detail) text += detail;
   return text;

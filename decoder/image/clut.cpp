@@ -7,13 +7,13 @@
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/image/default_clut_look_up.h"
 #include "decoder/image/pixel.h"
+#include "decoder/image/sample_type.h"
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kOutOfMemory = 0x01000002;
 
 std::unique_ptr<ClutLookUp> default_lookup(std::uint32_t sample_type, const Clut& table) {
   switch (sample_type) {
@@ -24,7 +24,7 @@ std::unique_ptr<ClutLookUp> default_lookup(std::uint32_t sample_type, const Clut
     case SAMPLE_FLOAT:
       return std::make_unique<DefaultClutLookUp<float>>(table);
     default:
-      throw Exception("Illegal sample type");
+      throw Exception(kIllegalSampleTypeText);
   }
 }
 
@@ -35,7 +35,7 @@ std::size_t table_bytes(std::uint32_t count, std::int32_t bands, std::int32_t sa
       static_cast<std::size_t>(std::max(bands, 0)) * static_cast<std::size_t>(sample_bytes);
   if (count > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
       (entry != 0 && count > std::numeric_limits<std::size_t>::max() / entry))
-    throw Exception(kOutOfMemory);
+    throw_status(kOutOfMemory);
   return entry * count;
 }
 

@@ -11,18 +11,17 @@
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/image/pixel_conversion.h"
 #include "decoder/image/raster.h"
 
 namespace Orvex {
 namespace {
 
-constexpr StatusCode kOutOfMemory = 0x01000002;
-
 // Sizes beyond int32 cannot be held in the buffer's byte counts.
 std::int32_t checked_byte_count(std::int64_t bytes) {
   if (bytes < 0) throw GeometryException(kInvalidRectangleText);
-  if (bytes > std::numeric_limits<std::int32_t>::max()) throw Exception(kOutOfMemory);
+  if (bytes > std::numeric_limits<std::int32_t>::max()) throw_status(kOutOfMemory);
   return static_cast<std::int32_t>(bytes);
 }
 
@@ -92,10 +91,10 @@ void ImageBuffer::setup() {
   compute_total_bytes();
   if (!data_) {
     if (static_cast<std::uint64_t>(total_bytes_) > std::numeric_limits<std::size_t>::max())
-      throw Exception(kOutOfMemory);
+      throw_status(kOutOfMemory);
     // One byte at least, so that an empty picture still has memory of its own.
     data_ = std::calloc(static_cast<std::size_t>(std::max<std::int64_t>(total_bytes_, 1)), 1);
-    if (!data_) throw Exception(kOutOfMemory);
+    if (!data_) throw_status(kOutOfMemory);
     owns_data_ = true;
   }
   const std::int64_t last_column = support.width() - 1;

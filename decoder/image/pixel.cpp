@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "decoder/foundation/exception.h"
+#include "decoder/image/sample_type.h"
 #include "decoder/image/saturate_sample.h"
 
 namespace Orvex {
@@ -74,7 +75,7 @@ void Pixel::pick_bands(const T* samples, const ImageBufferInfo& layout) {
       default:
         // Other sizes carry the caller's bytes unchanged when they fit.
         if (info_.bytes_per_sample() != static_cast<std::int32_t>(sizeof(T)))
-          throw Exception("Illegal sample type");
+          throw Exception(kIllegalSampleTypeText);
         block.put(b, value);
     }
   }

@@ -6,12 +6,10 @@
 #include "decoder/color/transformer_registry.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
-#include "decoder/foundation/message_format.h"
+#include "decoder/foundation/throw_status.h"
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kCannotFindTransformer = 0x010000d8;
 
 // Whether every band of info lies inside a pixel's sample block, so that a
 // transformer may read or write the block through info's band map.
@@ -32,8 +30,8 @@ void convert_pixel(const Pixel& source_pixel, Pixel& destination) {
   const ImageBufferInfo& from = source_pixel.info();
   std::unique_ptr<ImageTransformer> transformer = find_transformer(to, from);
   if (!transformer)
-    throw Exception(format_status(kCannotFindTransformer, {colorspace_name(from.colorspace()),
-                                                           colorspace_name(to.colorspace())}));
+    throw_status(kCannotFindTransformer,
+                 {colorspace_name(from.colorspace()), colorspace_name(to.colorspace())});
   const Pixel* source = &source_pixel;
   Pixel zeros;
   if (!source_pixel.has_samples()) {

@@ -28,7 +28,7 @@ Raster<T>::Raster(T* data, const _dimension<std::int32_t>& size, std::int32_t ro
   // Misaligned samples would be undefined to read through T.
   if (row_bytes % static_cast<std::int32_t>(sizeof(T)) != 0 ||
       reinterpret_cast<std::uintptr_t>(data) % alignof(T) != 0)
-    throw InvalidArgumentException("Raster memory is not aligned to its samples");
+    throw InvalidArgumentException(kMisalignedRasterText);
 }
 
 template class Raster<std::uint8_t>;

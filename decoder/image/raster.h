@@ -10,6 +10,9 @@
 
 namespace Orvex {
 
+// Samples read through a T* must lie on T's alignment; memory that does not is refused with this.
+inline constexpr const char* kMisalignedRasterText = "Raster memory is not aligned to its samples";
+
 // T is the sample type, const-qualified for a read-only view. Rows are
 // row_bytes apart; within a row, pixels are pixel_step() samples apart (the
 // samples per pixel for BIP memory, 1 for every other organisation), and band

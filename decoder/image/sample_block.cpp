@@ -4,16 +4,15 @@
 #include <new>
 
 #include "decoder/foundation/exception.h"
+#include "decoder/foundation/throw_status.h"
 
 namespace Orvex {
 namespace {
 
-constexpr StatusCode kOutOfMemory = 0x01000002;
-
 std::unique_ptr<unsigned char[]> allocate_zeroed(std::size_t size) {
   // A block of no bytes still exists: "has samples" must not depend on the size.
   std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[size == 0 ? 1 : size]());
-  if (!bytes) throw Exception(kOutOfMemory);
+  if (!bytes) throw_status(kOutOfMemory);
   return bytes;
 }
 

@@ -17,6 +17,8 @@ constexpr std::int32_t kBigEndian = 1;
 constexpr std::int16_t kNewestVersion = 1;
 const char* const kStartKey = "IMAGE::SOM";
 const char* const kEndKey = "IMAGE::EOM";
+constexpr const char* kMissingMarkerText = "metadata block marker missing";
+constexpr const char* kBadKeyText = "metadata key";
 
 // Bytes that one value of type occupies at the least (a text is at least its NUL).
 std::uint32_t minimum_value_size(std::int32_t type) {
@@ -63,9 +65,9 @@ void MetadataBlockParser::read_header() {
   std::uint8_t first = 0;
   std::uint8_t second = 0;
   read_uint8(in_, first, kBigEndian);
-  if (first != 0xFF) throw DataFormatException("metadata block marker missing");
+  if (first != 0xFF) throw DataFormatException(kMissingMarkerText);
   read_uint8(in_, second, kBigEndian);
-  if (second != 0xD1) throw DataFormatException("metadata block marker missing");
+  if (second != 0xD1) throw DataFormatException(kMissingMarkerText);
   std::int16_t version = 0;
   read_int16(in_, version, kBigEndian);
   if (version > kNewestVersion) throw DataFormatException("metadata block version");
@@ -108,9 +110,9 @@ std::string MetadataBlockParser::read_key() {
   std::string key;
   for (;;) {
     char c = 0;
-    if (!in_.get(c)) throw DataFormatException("metadata key");
+    if (!in_.get(c)) throw DataFormatException(kBadKeyText);
     if (c == '\0') return key;
-    if (key.size() == kMaxKeyLength) throw DataFormatException("metadata key");
+    if (key.size() == kMaxKeyLength) throw DataFormatException(kBadKeyText);
     key.push_back(c);
   }
 }

@@ -22,6 +22,8 @@ constexpr std::int32_t kBigEndian = 1;
 // allocate more than the stream actually holds.
 constexpr std::uint32_t kTextChunk = 4096;
 
+constexpr const char* kUnterminatedTextText = "metadata text without its terminating NUL";
+
 }  // namespace
 
 void MetadataValue::bad_cast() { throw Exception("Bad cast in metadata"); }
@@ -293,7 +295,7 @@ void MetadataValue::load(std::istream& stream, std::int32_t byte_order) {
     case TYPE_STRING: {
       std::uint32_t length = 0;
       read_uint32(stream, length, kBigEndian);
-      if (length == 0) throw DataFormatException("metadata text without its terminating NUL");
+      if (length == 0) throw DataFormatException(kUnterminatedTextText);
       std::string text;
       for (std::uint32_t left = length - 1; left > 0;) {
         const std::uint32_t piece = left < kTextChunk ? left : kTextChunk;
@@ -305,7 +307,7 @@ void MetadataValue::load(std::istream& stream, std::int32_t byte_order) {
       }
       std::uint8_t nul = 1;
       read_uint8(stream, nul, byte_order);
-      if (nul != 0) throw DataFormatException("metadata text without its terminating NUL");
+      if (nul != 0) throw DataFormatException(kUnterminatedTextText);
       loaded.set_string(std::move(text));
       break;
     }

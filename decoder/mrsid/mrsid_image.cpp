@@ -15,6 +15,7 @@
 #include "decoder/foundation/dimension.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/geometry_exception.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/image/image_buffer_info.h"
 #include "decoder/image/organization.h"
 #include "decoder/image/sample_type.h"
@@ -23,9 +24,6 @@
 namespace Orvex {
 
 namespace {
-
-constexpr StatusCode kUnknownColorspace = 0x01000007;
-constexpr StatusCode kColorSpaceUnknownNotEnoughInformation = 0x0100000e;
 
 constexpr std::uint32_t kUnstatedColorScheme = 0xFFFFFFFF;
 
@@ -185,7 +183,7 @@ ColorSpace MrSIDImage::color_scheme() const {
   if (value != kUnstatedColorScheme) return ColorSpace(static_cast<std::int32_t>(value), bands);
   if (bands == 1) return ColorSpace(COLORSPACE_GRAYSCALE, 1);
   if (bands == 3) return ColorSpace(COLORSPACE_RGB, 3);
-  throw Exception(kColorSpaceUnknownNotEnoughInformation);
+  throw_status(kColorSpaceUnknownNotEnoughInformation);
 }
 
 void MrSIDImage::derive_properties() {
@@ -201,7 +199,7 @@ void MrSIDImage::derive_properties() {
     if (read_outside_georeference()) georeferenced_ = true;
   }
   load_input_lut();
-  if (color_scheme().code() == COLORSPACE_UNKNOWN) throw Exception(kUnknownColorspace);
+  if (color_scheme().code() == COLORSPACE_UNKNOWN) throw_status(kUnknownColorspace);
   if (meta.is_empty()) return;
   load_default_pixel();
   load_dynamic_range();
@@ -240,7 +238,7 @@ void MrSIDImage::load_input_lut() {
       meta.has(kDataType) ? meta.lookup(kDataType).first().as_ulong() : kDataUnsigned8;
   const std::uint32_t sample_type = lut_sample_type(data_type);
   const ColorSpace scheme = color_scheme();
-  if (scheme.code() == COLORSPACE_UNKNOWN) throw Exception(kUnknownColorspace);
+  if (scheme.code() == COLORSPACE_UNKNOWN) throw_status(kUnknownColorspace);
   // Each entry holds one sample per colour band; a table of another width
   // would write past the entries or leave them half filled.
   if (table.width() != scheme.nbands())

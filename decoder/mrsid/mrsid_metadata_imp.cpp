@@ -7,7 +7,7 @@
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/io_exception.h"
-#include "decoder/foundation/message_format.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/foundation/typed_stream.h"
 
 namespace Orvex {
@@ -15,8 +15,6 @@ namespace Orvex {
 namespace {
 
 constexpr std::int32_t kBigEndian = 1;
-constexpr StatusCode kErrorReadingMetadataOffset = 0x0100013c;
-constexpr StatusCode kErrorReadingMetadata = 0x0100013d;
 
 // The end-of-data marker and the block offset stand right behind the subband
 // table of 3 * nlev + 1 entries.
@@ -81,19 +79,18 @@ void MrSIDMetadataImp::read_block(std::istream& in, std::uint64_t file_length,
   try {
     read_uint32(in, block_offset, kBigEndian);
   } catch (...) {
-    throw Exception(format_status(kErrorReadingMetadataOffset, {file_.path()}));
+    throw_status(kErrorReadingMetadataOffset, {file_.path()});
   }
-  if (block_offset >= file_length)
-    throw Exception(format_status(kErrorReadingMetadata, {file_.path()}));
+  if (block_offset >= file_length) throw_status(kErrorReadingMetadata, {file_.path()});
   in.seekg(static_cast<std::streamoff>(block_offset));
-  if (!in) throw Exception(format_status(kErrorReadingMetadata, {file_.path()}));
+  if (!in) throw_status(kErrorReadingMetadata, {file_.path()});
 
   MetadataBlockParser parser(in, file_length);
   try {
     parser.parse();
   } catch (...) {
     entries = parser.take_entries();
-    throw Exception(format_status(kErrorReadingMetadata, {file_.path()}));
+    throw_status(kErrorReadingMetadata, {file_.path()});
   }
   entries = parser.take_entries();
 }

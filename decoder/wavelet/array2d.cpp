@@ -10,21 +10,21 @@
 
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/plane_memory.h"
 
 namespace {
 
-using Orvex::Exception;
+using Orvex::kArray2DCreateFloatArrayError;
+using Orvex::kArray2DCreateIntArrayError;
+using Orvex::kArray2DCtor1Error;
+using Orvex::kArray2DCtor2Error;
+using Orvex::kArray2DCtor3Error;
+using Orvex::kArray2DInsertError1;
+using Orvex::kArray2DInsertError2;
+using Orvex::kArray2DSetBandError;
 using Orvex::StatusCode;
-
-constexpr StatusCode kWrapError = 0x01000145;
-constexpr StatusCode kShapeError = 0x01000146;
-constexpr StatusCode kBandError = 0x01000147;
-constexpr StatusCode kSetBandError = 0x01000148;
-constexpr StatusCode kIntArrayError = 0x0100014c;
-constexpr StatusCode kFloatArrayError = 0x0100014d;
-constexpr StatusCode kInsertFitError = 0x0100014e;
-constexpr StatusCode kInsertBandsError = 0x0100014f;
+using Orvex::throw_status;
 
 // The element offset of (x, y), computed wide enough not to overflow.
 std::ptrdiff_t offset_of(std::int32_t x, std::int32_t y, std::int32_t row_stride,
@@ -41,7 +41,7 @@ Array2D<T>::Array2D() = default;
 template <typename T>
 Array2D<T>::Array2D(std::int32_t width, std::int32_t height, std::int32_t nbands)
     : nbands_(nbands), column_stride_(1), row_stride_(width), width_(width), height_(height) {
-  if (width < 0 || height < 0 || nbands < 0) throw Exception(kShapeError);
+  if (width < 0 || height < 0 || nbands < 0) throw_status(kArray2DCtor2Error);
 }
 
 template <typename T>
@@ -53,8 +53,8 @@ Array2D<T>::Array2D(T** planes, std::int32_t width, std::int32_t height, std::in
       width_(width),
       height_(height) {
   if (ownership != OWN_ALL && ownership != OWN_NONE && ownership != OWN_FIRST)
-    throw Exception(kWrapError);
-  if (width < 0 || height < 0 || nbands < 0) throw Exception(kWrapError);
+    throw_status(kArray2DCtor1Error);
+  if (width < 0 || height < 0 || nbands < 0) throw_status(kArray2DCtor1Error);
   if (!planes) return;
   create_tables();
   for (std::int32_t b = 0; b < nbands_; ++b) {
@@ -70,7 +70,7 @@ Array2D<T>::Array2D(Array2D& source, std::int32_t b)
       row_stride_(source.row_stride_),
       width_(source.width_),
       height_(source.height_) {
-  if (b < 0 || b >= source.nbands_) throw Exception(kBandError);
+  if (b < 0 || b >= source.nbands_) throw_status(kArray2DCtor3Error);
   create_tables();
   if (!source.bands_) return;
   bands_[0] = source.bands_[b];
@@ -134,12 +134,13 @@ void Array2D<T>::allocate_planes_for_overwrite() {
 
 template <typename T>
 void Array2D<T>::allocate_planes_zeroed(bool zeroed) {
-  const StatusCode failure = std::is_same_v<T, int> ? kIntArrayError : kFloatArrayError;
+  const StatusCode failure =
+      std::is_same_v<T, int> ? kArray2DCreateIntArrayError : kArray2DCreateFloatArrayError;
   const std::size_t limit =
       static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T);
   const std::size_t width = static_cast<std::size_t>(width_);
   const std::size_t height = static_cast<std::size_t>(height_);
-  if (height != 0 && width > limit / height) throw Exception(failure);
+  if (height != 0 && width > limit / height) throw_status(failure);
   const std::size_t samples = width * height;
 
   // All new planes are had before any old one is let go. They come from PlaneMemory, which
@@ -157,7 +158,7 @@ void Array2D<T>::allocate_planes_zeroed(bool zeroed) {
     for (std::int32_t b = 0; planes && b < nbands_; ++b) Orvex::PlaneMemory::give_back(planes[b]);
     delete[] planes;
     delete[] owned;
-    throw Exception(failure);
+    throw_status(failure);
   }
   free_planes();
   bands_ = planes;
@@ -180,13 +181,13 @@ void Array2D<T>::fill(T value) {
 template <typename T>
 void Array2D<T>::set_band(Array2D& one_band, std::int32_t b) {
   if (&one_band == this) {
-    if (nbands_ != 1 || b != 0) throw Exception(kSetBandError);
+    if (nbands_ != 1 || b != 0) throw_status(kArray2DSetBandError);
     return;  // the plane is already where it should go
   }
   if (one_band.nbands_ != 1 || b < 0 || b >= nbands_ || one_band.height_ != height_ ||
       one_band.width_ != width_ || one_band.row_stride_ != row_stride_ ||
       one_band.column_stride_ != column_stride_)
-    throw Exception(kSetBandError);
+    throw_status(kArray2DSetBandError);
   if (!bands_) create_tables();
   T* plane = one_band.bands_ ? one_band.bands_[0] : nullptr;
   const std::int32_t owned = one_band.bands_ ? one_band.owned_[0] : 0;
@@ -203,8 +204,8 @@ template <typename T>
 void Array2D<T>::insert(Array2D& dest, std::int32_t x, std::int32_t y) {
   if (x < 0 || y < 0 || std::int64_t{x} + width_ > dest.width_ ||
       std::int64_t{y} + height_ > dest.height_)
-    throw Exception(kInsertFitError);
-  if (dest.nbands_ != nbands_) throw Exception(kInsertBandsError);
+    throw_status(kArray2DInsertError1);
+  if (dest.nbands_ != nbands_) throw_status(kArray2DInsertError2);
   for (std::int32_t b = 0; b < nbands_; ++b)
     if (!has_sample(b) || !dest.has_sample(b)) throw Orvex::NullPointerException();
 

@@ -12,22 +12,17 @@
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/code_block_alphabet.h"
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kUnexpectedMarker = 0x0100000b;
-constexpr StatusCode kUnexpectedEof = 0x0100000c;
-constexpr StatusCode kDecompressionError = 0x0100000d;
 
 constexpr std::int64_t kLongestRun = 65535;
 // The counter may pass the block's last sample by one zero run and must stay a 32-bit value.
 constexpr std::int64_t kMaxBlockSamples = std::numeric_limits<std::int32_t>::max() - kLongestRun;
 // Offsets are kept in 32 bits and may pass the end of the buffer by a skipped byte.
 constexpr std::size_t kMaxBytes = std::numeric_limits<std::int32_t>::max() - 2;
-
-[[noreturn]] void fail(StatusCode code) { throw DataFormatException(status_message(code)); }
 
 // One decoded symbol: the samples it covers and the value of the first of them; zero for a
 // zero run. A coefficient of value 0 and a run of one sample are the same to the decoder. Two
@@ -84,7 +79,8 @@ class PlainReader {
     do {
       node = table_.child(node, code_bit());
     } while (node < HuffmanTable::kLeafBase);
-    if (node > 2 * HuffmanTable::kLeafBase) fail(kDecompressionError);
+    if (node > 2 * HuffmanTable::kLeafBase)
+      throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
     return interpret(node - HuffmanTable::kLeafBase, [this](int n) { return extra_bits(n); });
   }
 
@@ -93,7 +89,8 @@ class PlainReader {
 
  private:
   std::uint8_t byte_at(std::int64_t pos) const {
-    if (pos < 0 || static_cast<std::uint64_t>(pos) >= bytes_.size()) fail(kUnexpectedEof);
+    if (pos < 0 || static_cast<std::uint64_t>(pos) >= bytes_.size())
+      throw_status<DataFormatException>(kUnexpectedEof);
     return bytes_[static_cast<std::size_t>(pos)];
   }
   unsigned take_bit() { return (at_.current >> (7 - at_.bit++)) & 1u; }
@@ -298,7 +295,8 @@ class TableReader {
       return Symbol{e.advance, e.value};
     int slot = e.slot();
     while (slot < HuffmanTable::kLeafBase) slot = table_.child(slot, take(1));
-    if (slot > 2 * HuffmanTable::kLeafBase) fail(kDecompressionError);
+    if (slot > 2 * HuffmanTable::kLeafBase)
+      throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
     return interpret(slot - HuffmanTable::kLeafBase, [this](int n) { return take(n); });
   }
 
@@ -327,8 +325,8 @@ WindowGeometry check_geometry(const _rectangle& block, const _rectangle& window,
   // Each side is bounded first, so that the product of two 32-bit extents cannot overflow.
   if (block.width() <= 0 || block.height() <= 0 || block.width() > kMaxBlockSamples ||
       block.height() > kMaxBlockSamples || block.width() * block.height() > kMaxBlockSamples)
-    fail(kDecompressionError);
-  if (byte_count > kMaxBytes) fail(kDecompressionError);
+    throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
+  if (byte_count > kMaxBytes) throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
   if (window.is_empty() || window.x0 < block.x0 || window.y0 < block.y0 || window.x1 > block.x1 ||
       window.y1 > block.y1)
     throw InvalidArgumentException("Code-block window outside its code block.");
@@ -348,11 +346,12 @@ bool can_resume(const CodeBlockState* s, const WindowGeometry& g) {
 
 // The position after the marker, or none for an empty block (FF A3 followed by a marker).
 std::optional<BitPosition> start_of_stream(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 3) fail(kUnexpectedEof);
-  if (bytes[0] != 0xFF || bytes[1] != 0xA3) fail(kUnexpectedMarker);
+  if (bytes.size() < 3) throw_status<DataFormatException>(kUnexpectedEof);
+  if (bytes[0] != 0xFF || bytes[1] != 0xA3)
+    throw_status<DataFormatException>(kUnexpectedMarkerByte);
   BitPosition at{3, bytes[2], 0};
   if (at.current == 0xFF) {
-    if (bytes.size() < 4) fail(kUnexpectedEof);
+    if (bytes.size() < 4) throw_status<DataFormatException>(kUnexpectedEof);
     if (bytes[3] != 0x00) return std::nullopt;
     at.offset = 4;
   }

@@ -14,12 +14,11 @@
 #include <immintrin.h>
 #endif
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/dither_pattern.h"
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kDitherBands = 0x01000013;
 
 int pattern_position(std::int64_t v) {
   const int m = static_cast<int>(v % DitherPattern::kSide);
@@ -260,7 +259,7 @@ Array2DFloat dequantise_window(const Array2D<int>& indices, float step,
 
 void dth(Array2D<float>& plane, float step, const std::optional<DitherOffsets>& offsets, int sign,
          std::int32_t x0, std::int32_t y0) {
-  if (plane.nbands() != 1) throw Exception(kDitherBands);
+  if (plane.nbands() != 1) throw_status(kDthError1);
   if (!offsets || sign == 0) return;
   float* samples = plane.band(0);
   if (!samples) throw Orvex::NullPointerException();

@@ -11,16 +11,11 @@
 
 #include "decoder/foundation/data_format_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/code_block_alphabet.h"
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kDecompressionError = 0x0100000d;
-
-[[noreturn]] void throw_bad_table() {
-  throw DataFormatException(status_message(kDecompressionError));
-}
 
 // The entries of one code: a power of two of them from a multiple of that number on, two per
 // store where there are two or more (SSE2 is part of every x86-64).
@@ -62,10 +57,11 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
   for (std::uint8_t count : bits) {
     // The block reader sums the counts as signed bytes; a count it would take as negative
     // cannot describe the same symbols here.
-    if (count > 127) throw_bad_table();
+    if (count > 127) throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
     total += count;
   }
-  if (total > kMaxSymbols || static_cast<std::size_t>(total) > huffval.size()) throw_bad_table();
+  if (total > kMaxSymbols || static_cast<std::size_t>(total) > huffval.size())
+    throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
 
   int next_free = 1;
   std::uint32_t code = 0;
@@ -78,7 +74,8 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
   for (int length = 1; length <= kMaxCodeLength; ++length, code <<= 1) {
     for (int i = 0; i < bits[length - 1]; ++i, ++code, ++k) {
       // Over-subscribed counts make codes that no longer fit their length.
-      if (code >= (std::uint32_t{1} << length)) throw_bad_table();
+      if (code >= (std::uint32_t{1} << length))
+        throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
       int depth = 0;
       if (previous_length > 0) {
         const int m = std::min(length, previous_length);
@@ -90,10 +87,11 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
       for (int b = length - 1 - depth; b > 0; --b) {
         std::int16_t& slot = ((code >> b) & 1) ? right_[node] : left_[node];
         if (slot == kUnused) {
-          if (next_free >= kNodes) throw_bad_table();
+          if (next_free >= kNodes) throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
           slot = static_cast<std::int16_t>(next_free++);
         } else if (slot >= kLeafBase) {
-          throw_bad_table();  // a shorter code is a prefix of this one
+          // A shorter code is a prefix of this one.
+          throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
         }
         node = slot;
         path[static_cast<std::size_t>(length - b)] = node;
@@ -101,7 +99,7 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
       previous = code;
       previous_length = length;
       std::int16_t& leaf = (code & 1) ? right_[node] : left_[node];
-      if (leaf != kUnused) throw_bad_table();
+      if (leaf != kUnused) throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
       leaf = static_cast<std::int16_t>(kLeafBase + huffval[static_cast<std::size_t>(k)]);
     }
   }

@@ -13,6 +13,7 @@
 #include "decoder/foundation/interrupt.h"
 #include "decoder/foundation/null_pointer_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "decoder/wavelet/code_block_decoder.h"
 #include "decoder/wavelet/dequantisation.h"
@@ -20,9 +21,6 @@
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kUnexpectedEof = 0x0100000c;
-constexpr StatusCode kDecompressionError = 0x0100000d;
 
 // 1.5133282207855925 x 1.321590367859372 = 2: the step grows by this factor per level.
 constexpr double kLevelStepBase = 1.5133282207855925;
@@ -32,12 +30,6 @@ constexpr double kLevelStepBase = 1.5133282207855925;
 // symbols before it moves on by two bytes. A window needing more is reported as the end of
 // data that its decode would reach, before anything is allocated for it.
 constexpr std::uint64_t kMaxSamplesPerByte = std::uint64_t{1} << 19;
-
-[[noreturn]] void fail(StatusCode code) { throw DataFormatException(status_message(code)); }
-
-void check_stop(Orvex_ProcessCallbacks* callbacks) {
-  if (callbacks->interrupted()) throw Interrupt();
-}
 
 float level_step_factor(std::int32_t L) {
   return static_cast<float>(1.0 / std::pow(kLevelStepBase, L));
@@ -113,7 +105,8 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   if (!table) {
     const std::span<const std::uint8_t, 16> bits(job.band.code_length_counts(), 16);
     const std::int32_t symbols = job.band.num_symbols();
-    if (symbols < 0 || symbols > HuffmanTable::kMaxSymbols) fail(kDecompressionError);
+    if (symbols < 0 || symbols > HuffmanTable::kMaxSymbols)
+      throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
     const std::span<const std::uint8_t> huffval(job.band.symbol_table(),
                                                 static_cast<std::size_t>(symbols));
     if (coefficient)
@@ -124,7 +117,7 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   const std::uint64_t reach =
       static_cast<std::uint64_t>((std::int64_t{window.y1} - code_block.y0) * code_block.width() +
                                  (window.x1 - code_block.x0) + 1);
-  if (reach / kMaxSamplesPerByte >= bytes.size()) fail(kUnexpectedEof);
+  if (reach / kMaxSamplesPerByte >= bytes.size()) throw_status<DataFormatException>(kUnexpectedEof);
 
   const std::int32_t width = static_cast<std::int32_t>(window.width());
   const std::int32_t height = static_cast<std::int32_t>(window.height());
@@ -155,19 +148,19 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   };
   if (coefficient) {
     for (std::int32_t r = 0; r < height; ++r) std::fill_n(dest + r * stride, width, 0.0f);
-    check_stop(callbacks);
+    throw_if_interrupted(callbacks);
     keep(decode_code_block_dequantised(*table, *coefficient, bytes, dest, stride, code_block,
                                        window, cache.find(key)));
-    check_stop(callbacks);
+    throw_if_interrupted(callbacks);
     if (job.dither)
       subtract_dither(dest, stride, width, height, job.step, *job.dither, window.x0, window.y0);
     job.written.push_back(window);
     return;
   }
   indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  check_stop(callbacks);
+  throw_if_interrupted(callbacks);
   keep(decode_code_block(*table, bytes, indices, code_block, window, cache.find(key)));
-  check_stop(callbacks);
+  throw_if_interrupted(callbacks);
   dequantise_into(indices, width, height, job.step, job.dither, window.x0, window.y0, dest, stride);
   job.written.push_back(window);
 }
@@ -185,10 +178,12 @@ void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks
                  std::vector<std::int32_t>& indices) {
   const _rectangle rect = job.block.rect();
   const _dimension<std::int32_t> size = job.band.code_block_size();
-  if (size.width <= 0 || size.height <= 0 || rect.is_empty()) fail(kDecompressionError);
+  if (size.width <= 0 || size.height <= 0 || rect.is_empty())
+    throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
   const std::int64_t columns = ceil_div(rect.width(), size.width);
   const std::int64_t rows = ceil_div(rect.height(), size.height);
-  if (columns * rows != job.band.num_code_blocks()) fail(kDecompressionError);
+  if (columns * rows != job.band.num_code_blocks())
+    throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
 
   const TileRange cx = tiles_meeting(rect.x0, size.width, columns, job.region.x0, job.region.x1);
   const TileRange cy = tiles_meeting(rect.y0, size.height, rows, job.region.y0, job.region.y1);
@@ -253,7 +248,8 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
   std::vector<std::vector<_rectangle>> written(static_cast<std::size_t>(leaf.nbands()));
   CountedPointer<BigBlkIter> blocks = image.database.make_iterator(leaf.index(), region);
   for (BigBlk* block = blocks->current(); block; blocks->next(), block = blocks->current()) {
-    if (block->num_bands() != leaf.nbands()) fail(kDecompressionError);
+    if (block->num_bands() != leaf.nbands())
+      throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
     for (std::int32_t b = 0; b < leaf.nbands(); ++b) {
       BigBlkBand* band = block->band(b);
       if (!band || band->is_empty()) continue;

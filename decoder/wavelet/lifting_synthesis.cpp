@@ -5,12 +5,14 @@
 #include <limits>
 
 #include "decoder/foundation/exception.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/lifting_kernels.h"
 
 namespace Orvex {
 namespace {
 
-constexpr StatusCode kInconsistentTree = 0x01000022;
+// Every inconsistency between the tree and the samples that the lifting needs raises
+// kMerge2Error5.
 
 // Floor and ceiling of v / 2 for negative v as well. The argument is 64-bit because the margins
 // of a window at the end of a signal of nearly 2^31 samples lie beyond the int range; the
@@ -31,21 +33,19 @@ int fold_position(std::int64_t p, int n) {
 // Index of the child sample at folded position q of the full signal.
 int child_index(int q) { return q / 2; }
 
-[[noreturn]] void throw_inconsistent() { throw Exception(kInconsistentTree); }
-
 void check_positions(int first, int last, int n) {
-  if (first < 0 || last >= n) throw_inconsistent();
+  if (first < 0 || last >= n) throw_status(kMerge2Error5);
 }
 
 // nL + nH, which must be a signal length that an int holds.
 int signal_length(int nL, int nH) {
   const std::int64_t n = wide(nL) + nH;
-  if (nL < 0 || nH < 0 || n > std::numeric_limits<int>::max()) throw_inconsistent();
+  if (nL < 0 || nH < 0 || n > std::numeric_limits<int>::max()) throw_status(kMerge2Error5);
   return static_cast<int>(n);
 }
 
 const float* input_sample(const LiftingInput& in, int index) {
-  if (index < in.begin || index > in.end) throw_inconsistent();
+  if (index < in.begin || index > in.end) throw_status(kMerge2Error5);
   return in.data + static_cast<std::ptrdiff_t>(index - in.begin) * in.stride;
 }
 
@@ -250,7 +250,7 @@ void InPlaceRowSynthesis::set_up(int first, int last, const ChildRows& low, cons
   if (first > last || width <= 0) return;
   check_positions(first, last, n);
   auto child_row = [](const ChildRows& c, int index) {
-    if (index < c.begin || index > c.end) throw_inconsistent();
+    if (index < c.begin || index > c.end) throw_status(kMerge2Error5);
     return c.data + static_cast<std::ptrdiff_t>(index - c.begin) * c.stride;
   };
   if (single_) {
@@ -303,7 +303,7 @@ int InPlaceRowSynthesis::lift_next_rows() {
 }
 
 const float* InPlaceRowSynthesis::row(int p) const {
-  if (p < first_ || p > last_) throw_inconsistent();
+  if (p < first_ || p > last_) throw_status(kMerge2Error5);
   if (single_) return even_.front();
   if (p & 1) return rows_.odd[(p - 1) / 2 - rows_.odd_begin];
   return rows_.even[p / 2 - rows_.even_begin];

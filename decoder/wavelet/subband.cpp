@@ -10,30 +10,17 @@
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
 #include "decoder/foundation/status.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/mrsid/mrsid_image.h"
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kBogusSupport = 0x01000019;
-constexpr StatusCode kScaleAboveNlev = 0x0100001a;
-constexpr StatusCode kCopyShape = 0x0100001b;
-constexpr StatusCode kCopySupport = 0x0100001c;
-constexpr StatusCode kIntersectBands = 0x01000025;
-constexpr StatusCode kIntersectShape = 0x01000026;
-constexpr StatusCode kDifferenceMissing = 0x01000028;
-constexpr StatusCode kDifferenceSupport = 0x0100002a;
-constexpr StatusCode kDifferenceBands = 0x0100002b;
-constexpr StatusCode kDifferenceShape = 0x0100002c;
-constexpr StatusCode kScaleOutOfRange = 0x0100002d;
 
 // Gain of one level, and of one low-pass (1.1496...) or high-pass (its inverse) direction.
 constexpr float kLevelGain = 1.3215904235839844f;
 constexpr double kLevelGainExact = 1.321590367859372;
 constexpr double kLowPassGain = 1.1496044397354126;
 constexpr double kHighPassGain = 0.8698644206960049;
-
-[[noreturn]] void invalid(StatusCode code) { throw InvalidArgumentException(status_message(code)); }
 
 // The plane size of a support; 0 for one that the checks will refuse (its size need not fit an
 // int, so it is not computed in one).
@@ -71,7 +58,8 @@ std::int32_t root_full_size(std::int32_t n, std::int32_t level, bool magnify) {
   if (magnify && level < 0) {
     for (std::int32_t i = level; i < 0; ++i) {
       v *= 2;
-      if (v > std::numeric_limits<std::int32_t>::max()) invalid(kScaleAboveNlev);
+      if (v > std::numeric_limits<std::int32_t>::max())
+        throw_status<InvalidArgumentException>(kScaleGreaterThanNlev);
     }
   }
   for (std::int32_t i = 0; i < level && v > 1; ++i) v = (v + 1) / 2;
@@ -123,8 +111,9 @@ Subband::Subband(std::int32_t W, std::int32_t H, std::int32_t bands, std::int32_
       depth_factor_(parent ? child_depth_factor(parent->depth_factor_) : 1),
       parent_(parent),
       magnify_(magnify) {
-  if (magnify && level > nlev) invalid(kScaleAboveNlev);
-  if (!magnify && (level < 0 || level > nlev)) invalid(kScaleOutOfRange);
+  if (magnify && level > nlev) throw_status<InvalidArgumentException>(kScaleGreaterThanNlev);
+  if (!magnify && (level < 0 || level > nlev))
+    throw_status<InvalidArgumentException>(kScaleLessThan0OrGreaterThanNlev);
   if (std::int64_t{nlev} - level > kMaxTreeDepth)
     throw InvalidArgumentException("Too many decomposition levels for a subband tree.");
   if (parent) {
@@ -139,11 +128,13 @@ Subband::Subband(std::int32_t W, std::int32_t H, std::int32_t bands, std::int32_
   if (support) {
     const SubbandSupport& s = *support;
     if (s.x.lo < 0 || s.y.lo < 0 || s.x.hi >= full_width_ || s.y.hi >= full_height_)
-      invalid(kBogusSupport);
-    if (s.x.hi < s.x.lo || s.y.hi < s.y.lo) invalid(kBogusSupport);
+      throw_status<InvalidArgumentException>(kBogusImageSupport);
+    if (s.x.hi < s.x.lo || s.y.hi < s.y.lo)
+      throw_status<InvalidArgumentException>(kBogusImageSupport);
     support_ = s;
   } else if (full_width_ > 0 && full_height_ > 0) {
-    invalid(kBogusSupport);  // only a subband without samples has nothing to support
+    // Only a subband without samples has nothing to support.
+    throw_status<InvalidArgumentException>(kBogusImageSupport);
   }
 
   if (level < nlev) {
@@ -195,8 +186,8 @@ void Subband::number_leaves(std::int32_t& next) {
 
 std::unique_ptr<Subband> Subband::intersect(const Subband* a, const Subband* b, Subband* parent) {
   if (!a || !b) return nullptr;
-  if (a->nbands() != b->nbands()) throw Exception(kIntersectBands);
-  if (a->has_children() != b->has_children()) throw Exception(kIntersectShape);
+  if (a->nbands() != b->nbands()) throw_status(kSubbandIntersectError1);
+  if (a->has_children() != b->has_children()) throw_status(kSubbandIntersectError2);
   // A node that the two trees do not share gets no support: there is nothing to reuse, and
   // difference() then gives the next tree all of its rows.
   std::optional<SubbandSupport> s;
@@ -222,15 +213,15 @@ std::unique_ptr<Subband> Subband::intersect(const Subband* a, const Subband* b, 
 
 std::unique_ptr<Subband> Subband::difference(const Subband* a, const Subband* b, Subband* parent) {
   if (!a && !b) return nullptr;
-  if (!a || !b) throw Exception(kDifferenceMissing);
+  if (!a || !b) throw_status(kSubbandDifferenceError1);
   if (b->support_) {
     const SubbandSupport& bs = *b->support_;
     if (!a->support_ || bs.x != a->support_->x || bs.y.lo != a->support_->y.lo ||
         bs.y.hi > a->support_->y.hi)
-      throw Exception(kDifferenceSupport);
+      throw_status(kSubbandDifferenceError3);
   }
-  if (a->nbands() != b->nbands()) throw Exception(kDifferenceBands);
-  if (a->has_children() != b->has_children()) throw Exception(kDifferenceShape);
+  if (a->nbands() != b->nbands()) throw_status(kSubbandDifferenceError4);
+  if (a->has_children() != b->has_children()) throw_status(kSubbandDifferenceError5);
 
   std::optional<SubbandSupport> s;
   if (a->support_ && !b->support_) {
@@ -248,7 +239,7 @@ std::unique_ptr<Subband> Subband::difference(const Subband* a, const Subband* b,
 
 void Subband::copy(const Subband* src) {
   if (!src) return;
-  if (has_children() != src->has_children()) throw Exception(kCopyShape);
+  if (has_children() != src->has_children()) throw_status(kSubbandCopyError1);
   if (has_children()) {
     for (const auto& [k, j] : kChildOrder) children_[k][j]->copy(src->child(k, j));
     return;
@@ -261,7 +252,7 @@ void Subband::copy_leaf(const Subband& src) {
   const SubbandSupport& s = *src.support_;
   if (!support_ || s.x != support_->x || s.y.lo < support_->y.lo || s.y.hi > support_->y.hi ||
       src.nbands() != nbands())
-    throw Exception(kCopySupport);
+    throw_status(kSubbandCopyError2);
   if (!has_data()) {
     // src spans the whole width; only the rows it does not hold need zeros.
     allocate_planes_for_overwrite();
@@ -271,7 +262,7 @@ void Subband::copy_leaf(const Subband& src) {
 }
 
 void Subband::view_rows_of(Subband& whole) {
-  if (has_children() != whole.has_children()) throw Exception(kCopyShape);
+  if (has_children() != whole.has_children()) throw_status(kSubbandCopyError1);
   if (has_children()) {
     for (const auto& [k, j] : kChildOrder) children_[k][j]->view_rows_of(*whole.child(k, j));
     return;
@@ -280,7 +271,7 @@ void Subband::view_rows_of(Subband& whole) {
   const SubbandSupport& s = *support_;
   if (!whole.support_ || s.x != whole.support_->x || s.y.lo < whole.support_->y.lo ||
       s.y.hi > whole.support_->y.hi || whole.nbands() != nbands())
-    throw Exception(kCopySupport);
+    throw_status(kSubbandCopyError2);
   if (!whole.has_data() || whole.column_stride() != 1) whole.allocate_planes_for_overwrite();
   std::vector<float*> planes(static_cast<std::size_t>(nbands()));
   for (std::int32_t b = 0; b < nbands(); ++b) {

@@ -8,30 +8,24 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/interrupt.h"
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/foundation/throw_status.h"
 #include "decoder/wavelet/lifting_synthesis.h"
 
 namespace Orvex {
 namespace {
 
-constexpr StatusCode kUnknownOrganisation = 0x0100001d;
-constexpr StatusCode kLowColumnsDiffer = 0x0100001e;
-constexpr StatusCode kLowLayout = 0x0100001f;
-constexpr StatusCode kHighColumnsDiffer = 0x01000020;
-constexpr StatusCode kHighLayout = 0x01000021;
-constexpr StatusCode kOutputLayout = 0x01000022;
+// The merge errors tell the faults of a node apart: 1 its low-pass column children (LL, LH)
+// missing or covering other columns, 2 their layout, 3 and 4 the same for the high-pass ones
+// (HL, HH), 5 the node itself.
 
 // The callbacks are asked whenever this many rows of a node are done, and after each chunk.
 constexpr int kRowsBetweenStopChecks = 32;
 // Rows handed to a sink at a time: the rows of all bands stay in the cache until it takes them.
 constexpr int kSinkChunkRows = 8;
 
-void check_stop(Orvex_ProcessCallbacks* callbacks) {
-  if (callbacks->interrupted()) throw Interrupt();
-}
-
 // A child with no support must be one without samples in its high-pass direction.
 void check_present(const Subband& child, StatusCode error) {
-  if (!child.support() && child.full_width() > 0 && child.full_height() > 0) throw Exception(error);
+  if (!child.support() && child.full_width() > 0 && child.full_height() > 0) throw_status(error);
 }
 
 // The rows of band b of a child for the in-place vertical pass, which overwrites them.
@@ -39,7 +33,7 @@ ChildRows child_rows(Subband& child, int b, StatusCode layout_error) {
   if (!child.support()) return ChildRows{};
   float* data = child.band(b);
   if (!data) throw NullPointerException();
-  if (child.column_stride() != 1) throw Exception(layout_error);
+  if (child.column_stride() != 1) throw_status(layout_error);
   return ChildRows{data, child.support()->y.lo, child.support()->y.hi, child.row_stride()};
 }
 
@@ -50,7 +44,7 @@ bool set_up_vertical_pass(InPlaceRowSynthesis& pass, const Subband& node, Subban
                           Subband& high, int b, StatusCode columns_error, StatusCode layout_error) {
   if (!low.support()) return false;
   check_present(high, columns_error);
-  if (high.support() && high.support()->x != low.support()->x) throw Exception(columns_error);
+  if (high.support() && high.support()->x != low.support()->x) throw_status(columns_error);
   const SupportRange rows = node.support()->y;
   pass.set_up(rows.lo, rows.hi, child_rows(low, b, layout_error), child_rows(high, b, layout_error),
               low.support()->x.size(), low.full_height(), high.full_height());
@@ -89,13 +83,13 @@ Array2DFloat new_plane(int width, int height) {
 void merge_rows(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch,
                 const MergeOutput& output) {
   if (!callbacks) throw NullPointerException();
-  if (!node.support() || !node.has_children()) throw Exception(kOutputLayout);
+  if (!node.support() || !node.has_children()) throw_status(kMerge2Error5);
   Subband& ll = *node.child(0, 0);
   Subband& hl = *node.child(1, 0);
   Subband& lh = *node.child(0, 1);
   Subband& hh = *node.child(1, 1);
-  check_present(hl, kHighColumnsDiffer);
-  if (!ll.support()) throw Exception(kLowColumnsDiffer);
+  check_present(hl, kMerge2Error3);
+  if (!ll.support()) throw_status(kMerge2Error1);
 
   const SupportRange columns = node.support()->x;
   const SupportRange rows = node.support()->y;
@@ -105,9 +99,9 @@ void merge_rows(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch&
   bool has_high = false;
   for (std::size_t b = 0; b < bands; ++b) {
     const int band = static_cast<int>(b);
-    set_up_vertical_pass(scratch.low_columns[b], node, ll, lh, band, kLowColumnsDiffer, kLowLayout);
-    has_high = set_up_vertical_pass(scratch.high_columns[b], node, hl, hh, band, kHighColumnsDiffer,
-                                    kHighLayout);
+    set_up_vertical_pass(scratch.low_columns[b], node, ll, lh, band, kMerge2Error1, kMerge2Error2);
+    has_high = set_up_vertical_pass(scratch.high_columns[b], node, hl, hh, band, kMerge2Error3,
+                                    kMerge2Error4);
   }
   std::vector<int> swept(bands, rows.lo - 1), made(bands, rows.lo - 1);
   const int chunk_rows = std::max(output.chunk_rows, 1);
@@ -122,7 +116,7 @@ void merge_rows(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch&
           int ready = low.lift_next_rows();
           if (has_high) ready = std::min(ready, high.lift_next_rows());
           if (ready / kRowsBetweenStopChecks != swept[b] / kRowsBetweenStopChecks)
-            check_stop(callbacks);
+            throw_if_interrupted(callbacks);
           swept[b] = ready;
         }
         const int upto = std::min(swept[b], chunk_last);
@@ -136,14 +130,14 @@ void merge_rows(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch&
         made[b] = std::max(made[b], upto);
       }
     }
-    check_stop(callbacks);
+    throw_if_interrupted(callbacks);
     output.chunk_done(chunk_first, chunk_last);
   }
 }
 
 // Merges node's children into planes of its own, band after band.
 void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
-  if (!node.support()) throw Exception(kOutputLayout);
+  if (!node.support()) throw_status(kMerge2Error5);
   const SupportRange rows = node.support()->y;
   const int width = node.support()->x.size(), height = rows.size();
   std::vector<Array2DFloat> planes;
@@ -162,7 +156,7 @@ void merge2(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scr
 // hands each chunk to sink.
 void merge2_to(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch,
                const RowSink& sink) {
-  if (!node.support()) throw Exception(kOutputLayout);
+  if (!node.support()) throw_status(kMerge2Error5);
   const SupportRange rows = node.support()->y;
   const std::ptrdiff_t width = node.support()->x.size();
   const int chunk_rows = std::min(kSinkChunkRows, rows.size());
@@ -197,7 +191,7 @@ void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch&
 
 void synthesize_children(Subband& node, Orvex_ProcessCallbacks* callbacks, Merge2Scratch& scratch) {
   for (const auto& [k, j] : Subband::kChildOrder) synthesize(*node.child(k, j), callbacks, scratch);
-  if (node.organisation() != Subband::kSeparatePlanes) throw Exception(kUnknownOrganisation);
+  if (node.organisation() != Subband::kSeparatePlanes) throw_status(kUnknownDataOrganization);
 }
 
 }  // namespace
@@ -220,7 +214,7 @@ void synthesize(Subband& node, Orvex_ProcessCallbacks* callbacks, const RowSink&
       planes[static_cast<std::size_t>(b)] = node.band(b);
       if (!node.band(b)) throw NullPointerException();
     }
-    if (node.column_stride() != 1) throw Exception(kOutputLayout);
+    if (node.column_stride() != 1) throw_status(kMerge2Error5);
     sink(0, node.height(), planes.data(), node.row_stride());
     return;
   }

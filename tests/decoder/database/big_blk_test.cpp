@@ -225,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CodeBlockLengths,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BigBlk, LastCodeBlockBeforeEntriesWithoutDataReachesTheNextEntryWithData) {
-  // Entry 0 has data, entries 1 and 2 none, entry 3 again: the old rule gave
-  // entry 0's last code block a length of 0.
+  // Entry 0 has data, entries 1 and 2 none, entry 3 again: a rule that looked only at
+  // the next entry would give entry 0's last code block a length of 0.
   ContainerParts parts;
   parts.header.width = 20;
   parts.header.height = 5;

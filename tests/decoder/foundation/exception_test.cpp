@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
 #include "decoder/foundation/file_specification.h"
+#include "decoder/foundation/orvex_process_callbacks.h"
+#include "decoder/foundation/throw_status.h"
 
 namespace Orvex {
 namespace {
@@ -40,6 +45,75 @@ TEST(Exception, OwnsACopyOfItsText) {
 
 TEST(Exception, FromStatusCodeCarriesTheCatalogueText) {
   EXPECT_EQ(text_of(Exception(StatusCode{0x01000148})), "Error 1 in Array2D<T>::set_band().");
+}
+
+struct RaiseCase {
+  const char* name;
+  std::function<void()> raise;
+  std::type_index type;
+  const char* expected;
+};
+
+class ThrowStatus : public testing::TestWithParam<RaiseCase> {};
+
+TEST_P(ThrowStatus, RaisesExactlyTheClassAskedForWithTheCatalogueText) {
+  try {
+    GetParam().raise();
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::type_index(typeid(e)), GetParam().type);
+    EXPECT_EQ(text_of(e), GetParam().expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ThrowStatus,
+    testing::Values(
+        RaiseCase{"Plain", [] { throw_status(kMerge2Error5); }, typeid(Exception),
+                  "Error 5 in subroutine merge2."},
+        RaiseCase{"PlainWithoutText", [] { throw_status(StatusCode{0x010000c9}); },
+                  typeid(Exception), "<none>"},
+        RaiseCase{"DataFormat", [] { throw_status<DataFormatException>(kUnexpectedEof); },
+                  typeid(DataFormatException),
+                  "Invalid data format. Unexpected EOF encountered during decompression. "
+                  "Possible file corruption."},
+        RaiseCase{"UnsupportedVersion",
+                  [] { throw_status<UnsupportedVersionException>(kUnsupportedVersion); },
+                  typeid(UnsupportedVersionException), "Unsupported version. Unsupported version."},
+        RaiseCase{"InvalidArgument",
+                  [] { throw_status<InvalidArgumentException>(kBogusImageSupport); },
+                  typeid(InvalidArgumentException),
+                  "Invalid argument passed to function: Error: bogus image support specified."},
+        RaiseCase{"Formatted",
+                  [] {
+                    throw_status(kCannotFindTransformer, {"RGB", "CMYK"});
+                  },
+                  typeid(Exception), "Cannot find transformer for RGB to CMYK"},
+        RaiseCase{"FormattedPath", [] { throw_status(kErrorReadingMetadata, {"a.sid"}); },
+                  typeid(Exception), "Error reading metadata from a.sid"}),
+    [](const testing::TestParamInfo<RaiseCase>& info) { return std::string(info.param.name); });
+
+class StopAnswer : public Orvex_ProcessCallbacks {
+ public:
+  explicit StopAnswer(bool stop) : stop_(stop) {}
+  bool interrupted() override {
+    ++asked;
+    return stop_;
+  }
+  std::int32_t progress(float) override { return 0; }
+  int asked = 0;
+
+ private:
+  bool stop_;
+};
+
+TEST(ThrowIfInterrupted, ThrowsInterruptOnlyWhenTheCallbacksAskToStop) {
+  EXPECT_NO_THROW(throw_if_interrupted(nullptr));
+  StopAnswer go(false), stop(true);
+  EXPECT_NO_THROW(throw_if_interrupted(&go));
+  EXPECT_THROW(throw_if_interrupted(&stop), Interrupt);
+  EXPECT_EQ(go.asked, 1);
+  EXPECT_EQ(stop.asked, 1);
 }
 
 struct TextCase {
