@@ -21,7 +21,8 @@ class CreateCopyTest : public ::testing::Test {
 
   // A GeoTIFF of the synthetic picture with a rotated geotransform, no-data and a projection.
   Dataset make_geotiff(Orvex::PixelModel model, GDALDataType type = GDT_Byte) {
-    const TestPictures::Picture picture = TestPictures::synthetic_picture(120, 90, model);
+    const Orvex::TestSupport::Picture picture =
+        Orvex::TestSupport::synthetic_picture(120, 90, model);
     pixels_ = picture.pixels;
     const int bands = picture.samples();
     GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
@@ -70,16 +71,16 @@ TEST_F(CreateCopyTest, KeepsGeoreferencingNoDataAndSamples) {
     EXPECT_EQ(sid->GetRasterBand(1)->GetColorInterpretation(),
               model == Orvex::PixelModel::kRgb ? GCI_RedBand : GCI_GrayIndex);
     // The encoder's default step keeps a smooth picture above 40 dB.
-    EXPECT_GT(TestPictures::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
+    EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
 
-    const ProgramRun::Outcome info = ProgramRun::run_program(
+    const Orvex::TestSupport::Outcome info = Orvex::TestSupport::run_program(
         std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", {"info", out}, scratch_.path(""));
     EXPECT_EQ(info.exit_code, 0) << info.err;
-    const ProgramRun::Outcome host =
-        ProgramRun::run_program(std::string(ORVEX_BINARY_DIR) + "/tools/sidhost",
-                                {std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so", out, "-o",
-                                 scratch_.path("host.bmp")},
-                                scratch_.path(""));
+    const Orvex::TestSupport::Outcome host =
+        Orvex::TestSupport::run_program(std::string(ORVEX_BINARY_DIR) + "/tools/sidhost",
+                                        {std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so",
+                                         out, "-o", scratch_.path("host.bmp")},
+                                        scratch_.path(""));
     EXPECT_EQ(host.exit_code, 0) << host.err;
   }
 }
@@ -90,13 +91,13 @@ TEST_F(CreateCopyTest, CreationOptionsReachTheEncoder) {
   Dataset sid = copy(*tiff, scratch_.path("fine.sid"), fine);
   ASSERT_TRUE(sid) << CPLGetLastErrorMsg();
   EXPECT_EQ(sid->GetRasterBand(1)->GetOverviewCount(), 2);
-  const double fine_psnr = TestPictures::psnr(GdalTest::read_all(*sid), pixels_);
+  const double fine_psnr = Orvex::TestSupport::psnr(GdalTest::read_all(*sid), pixels_);
   const char* small[] = {"BPP=0.5", nullptr};
   Dataset coarse = copy(*tiff, scratch_.path("small.sid"), small);
   ASSERT_TRUE(coarse) << CPLGetLastErrorMsg();
   EXPECT_LT(GdalTest::read_file(scratch_.path("small.sid")).size(),
             GdalTest::read_file(scratch_.path("fine.sid")).size());
-  EXPECT_LT(TestPictures::psnr(GdalTest::read_all(*coarse), pixels_), fine_psnr);
+  EXPECT_LT(Orvex::TestSupport::psnr(GdalTest::read_all(*coarse), pixels_), fine_psnr);
 }
 
 TEST_F(CreateCopyTest, RefusesOtherSourcesAndBadOptions) {
@@ -164,7 +165,7 @@ TEST_F(CreateCopyTest, WritesToVirtualFiles) {
   Dataset tiff = make_geotiff(Orvex::PixelModel::kGrey);
   Dataset sid = copy(*tiff, "/vsimem/orvex_copy.sid");
   ASSERT_TRUE(sid) << CPLGetLastErrorMsg();
-  EXPECT_GT(TestPictures::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
+  EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
   sid.reset();
   VSIUnlink("/vsimem/orvex_copy.sid");
   VSIUnlink("/vsimem/orvex_copy.prj");

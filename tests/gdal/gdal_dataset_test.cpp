@@ -156,7 +156,7 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
   void SetUp() override {
     GdalTest::register_drivers();
     const PictureCase& c = GetParam();
-    picture_ = TestPictures::synthetic_picture(c.width, c.height, c.model);
+    picture_ = Orvex::TestSupport::synthetic_picture(c.width, c.height, c.model);
     std::vector<std::uint8_t> metadata;
     if (c.metadata) {
       Orvex::MetadataWriter writer;
@@ -164,7 +164,7 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
       metadata = writer.bytes();
     }
     file_ = scratch_.path(std::string(c.name) + ".sid");
-    GdalTest::write_file(file_, TestPictures::encode_picture(picture_, c.levels, metadata));
+    GdalTest::write_file(file_, Orvex::TestSupport::encode_picture(picture_, c.levels, metadata));
     if (c.world_file) {
       const std::string text = c.world_file;
       GdalTest::write_file(scratch_.path(std::string(c.name) + ".SDW"),
@@ -184,7 +184,7 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
   }
 
   GdalTest::Scratch scratch_;
-  TestPictures::Picture picture_;
+  Orvex::TestSupport::Picture picture_;
   std::string file_;
 };
 
@@ -278,7 +278,7 @@ TEST_P(DatasetTest, OutsizeAndBlocksAgreeWithTheLevels) {
       *dataset, {"-r", "average", "-outsize", std::to_string(overview->GetXSize()),
                  std::to_string(overview->GetYSize())});
   ASSERT_TRUE(averaged) << CPLGetLastErrorMsg();
-  EXPECT_GT(TestPictures::psnr(GdalTest::read_all(*averaged), expected(level).samples), 25.0);
+  EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*averaged), expected(level).samples), 25.0);
 
   const std::vector<std::uint8_t> whole = GdalTest::read_all(*dataset);
   const int bands = dataset->GetRasterCount();
@@ -363,9 +363,9 @@ TEST(SampleTypeTest, ImagesReadInTheLibrarysEightBitSamples) {
     writer.add_single("IMAGE::DATA_TYPE", MetadataValue::of_ulong(2));
     writer.add_single("IMAGE::BITS_PER_SAMPLE", MetadataValue::of_ushort(12));
     const std::string path = scratch.path("deep.sid");
-    GdalTest::write_file(
-        path, TestPictures::encode_picture(
-                  TestPictures::synthetic_picture(50, 40, PixelModel::kGrey), 2, writer.bytes()));
+    GdalTest::write_file(path, Orvex::TestSupport::encode_picture(
+                                   Orvex::TestSupport::synthetic_picture(50, 40, PixelModel::kGrey),
+                                   2, writer.bytes()));
     Dataset dataset = GdalTest::open(path);
     ASSERT_TRUE(dataset) << CPLGetLastErrorMsg();
     GDALRasterBand* band = dataset->GetRasterBand(1);
@@ -384,8 +384,8 @@ namespace {
 // world file beside it comes along.
 TEST(VirtualFileTest, KeepsItsWorldFile) {
   GdalTest::register_drivers();
-  const std::vector<std::uint8_t> picture =
-      TestPictures::encode_picture(TestPictures::synthetic_picture(30, 20, PixelModel::kGrey), 1);
+  const std::vector<std::uint8_t> picture = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(30, 20, PixelModel::kGrey), 1);
   const std::string world = "2.0\n0.0\n0.0\n-2.0\n101.0\n201.0\n";
   VSILFILE* sid = VSIFileFromMemBuffer("/vsimem/orvex_world/picture.sid",
                                        const_cast<GByte*>(picture.data()), picture.size(), FALSE);

@@ -14,8 +14,8 @@ class ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GdalTest::register_drivers();
-    picture_ = TestPictures::encode_picture(
-        TestPictures::synthetic_picture(90, 70, Orvex::PixelModel::kRgb), 3);
+    picture_ = Orvex::TestSupport::encode_picture(
+        Orvex::TestSupport::synthetic_picture(90, 70, Orvex::PixelModel::kRgb), 3);
   }
   GdalTest::Scratch scratch_;
   std::vector<std::uint8_t> picture_;

@@ -75,7 +75,7 @@ Decoded sidtool_decode(const std::string& file, int level, const std::vector<int
     args.push_back(std::to_string(region[0]) + "," + std::to_string(region[1]) + "," +
                    std::to_string(region[2]) + "," + std::to_string(region[3]));
   }
-  const ProgramRun::Outcome run = ProgramRun::run_program(
+  const Orvex::TestSupport::Outcome run = Orvex::TestSupport::run_program(
       std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args, scratch.path(""));
   if (run.exit_code != 0) throw std::runtime_error("sidtool decode failed: " + run.err);
   const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(out);

@@ -9,7 +9,7 @@
 
 #include <gdal_priv.h>
 
-#include "tests/support/test_pictures.h"
+#include "tests/support/decode_fixture.h"
 
 extern "C" void GDALRegister_OrvexSID();
 

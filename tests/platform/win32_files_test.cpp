@@ -16,8 +16,8 @@
 
 namespace {
 
-using UserFolders::file_exists;
-using UserFolders::read_file;
+using Orvex::TestSupport::file_exists;
+using Orvex::TestSupport::read_file;
 
 class Win32Files : public ::testing::Test {
  protected:
@@ -31,7 +31,7 @@ class Win32Files : public ::testing::Test {
     return std::string(buffer, length);
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
 };
 
 TEST_F(Win32Files, TheTemporaryPathIsAPrivateFolderOfTheUser) {

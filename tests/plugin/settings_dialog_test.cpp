@@ -38,7 +38,7 @@ const std::vector<std::string> kEntries = {"256x256", "512x512", "1024x1024", "2
 // 1024, full size at 4096.
 std::vector<std::uint8_t> picture() {
   return Orvex::write_container(
-      ContainerFixture::tiled_container(3000, 2000, 4, 3, 1 << 16, 1 << 16));
+      Orvex::TestSupport::tiled_container(3000, 2000, 4, 3, 1 << 16, 1 << 16));
 }
 
 std::optional<RegistryValue> stored_value(const char* key = PluginTest::kTestKey) {
@@ -51,7 +51,7 @@ bool key_exists(const char* key = PluginTest::kTestKey) {
 
 HINSTANCE module_of(const LoadedPlugIn& plugin) {
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(plugin.Help), &info) == 0) return nullptr;
+  if (::dladdr(reinterpret_cast<void*>(plugin.help), &info) == 0) return nullptr;
   return static_cast<HINSTANCE>(info.dli_fbase);
 }
 
@@ -59,10 +59,10 @@ HINSTANCE module_of(const LoadedPlugIn& plugin) {
 std::int32_t opened_width(const LoadedPlugIn& plugin, const std::string& path) {
   FileSourceRecord source(path);
   PlugInImage* image = nullptr;
-  if (plugin.OpenImage(source.get(), &image) != 0) return -1;
+  if (plugin.open_image(source.get(), &image) != 0) return -1;
   ImageInfo info{};
-  std::int32_t width = plugin.GetImageInfo(image, &info) == 0 ? info.width : -1;
-  plugin.CloseImage(image);
+  std::int32_t width = plugin.get_image_info(image, &info) == 0 ? info.width : -1;
+  plugin.close_image(image);
   return width;
 }
 
@@ -73,7 +73,7 @@ class SettingsDialog : public ::testing::Test {
 
   void init(const char* first = "Orvex Tests") {
     HostInitInfo host = PluginTest::host_record(first);
-    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(plugin_->init(&host), 0);
   }
 
   // Shows the dialog through the export with the user's actions; the record
@@ -81,7 +81,7 @@ class SettingsDialog : public ::testing::Test {
   std::optional<DialogRecord> show(HWND parent, const std::vector<UserAction>& actions) {
     std::size_t before = DesktopScript::dialogs().size();
     DesktopScript::set_user_actions(actions);
-    EXPECT_EQ(plugin_->ShowPlugInDialog(parent), 0);
+    EXPECT_EQ(plugin_->show_plugin_dialog(parent), 0);
     auto dialogs = DesktopScript::dialogs();
     if (dialogs.size() == before) return std::nullopt;
     return dialogs.back();
@@ -94,8 +94,8 @@ class SettingsDialog : public ::testing::Test {
     return record->initial.combo_boxes[0].selection;
   }
 
-  UserFolders::ScopedUserFolders folders_;
-  ContainerFixture::ScratchFile picture_{picture()};
+  Orvex::TestSupport::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScratchFile picture_{picture()};
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
 };
 
@@ -194,7 +194,7 @@ TEST_F(SettingsDialog, Choosing4096AndOkStoresItForThisProcessAndTheNext) {
   EXPECT_TRUE(PluginTest::in_child_process([] {
     LoadedPlugIn next;
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(next.Init(&host), 0);
+    ASSERT_EQ(next.init(&host), 0);
     EXPECT_EQ(opened_width(next, child_picture), 3000);
   }));
 }
@@ -259,7 +259,7 @@ TEST_F(SettingsDialog, AStoreThatCannotBeReadIsNotReplacedAndTheDialogStaysOpen)
                                UserAction::press(IDCANCEL)});
   ASSERT_TRUE(record);
   EXPECT_EQ(record->result, IDCANCEL);  // OK did not end it
-  EXPECT_EQ(UserFolders::read_file(path), foreign);
+  EXPECT_EQ(Orvex::TestSupport::read_file(path), foreign);
   EXPECT_EQ(opened_width(*plugin_, picture_.path()), 3000);
 }
 

@@ -11,7 +11,7 @@
 
 #include "decoder/database/subband_extent.h"
 
-namespace ContainerFixture {
+namespace Orvex::TestSupport {
 
 Orvex::BandRecordPart make_band(std::int32_t w, std::int32_t h, std::int32_t cbw, std::int32_t cbh,
                                 std::uint8_t tag, std::size_t payload) {
@@ -126,4 +126,4 @@ std::uint32_t read_be32(const std::vector<std::uint8_t>& bytes, std::size_t offs
   return v;
 }
 
-}  // namespace ContainerFixture
+}  // namespace Orvex::TestSupport

@@ -9,7 +9,7 @@
 #include "encoder/container_layout.h"
 #include "encoder/container_parts.h"
 
-namespace ContainerFixture {
+namespace Orvex::TestSupport {
 
 // A band record over a w x h block, tiled by cbw x cbh code blocks. Code block
 // j holds FF A3 and then `payload` bytes, every one equal to the low byte of
@@ -63,4 +63,4 @@ void patch_be32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint3
 void patch_u8(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint8_t value);
 std::uint32_t read_be32(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 
-}  // namespace ContainerFixture
+}  // namespace Orvex::TestSupport

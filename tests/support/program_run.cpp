@@ -7,7 +7,7 @@
 
 #include "tests/support/user_folders.h"
 
-namespace ProgramRun {
+namespace Orvex::TestSupport {
 namespace {
 
 // Arguments reach the program unchanged whatever they hold.
@@ -29,9 +29,9 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   const int status = std::system(command.c_str());
   Outcome result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = UserFolders::read_file(out);
-  result.err = UserFolders::read_file(err);
+  result.out = Orvex::TestSupport::read_file(out);
+  result.err = Orvex::TestSupport::read_file(err);
   return result;
 }
 
-}  // namespace ProgramRun
+}  // namespace Orvex::TestSupport

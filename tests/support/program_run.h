@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ProgramRun {
+namespace Orvex::TestSupport {
 
 struct Outcome {
   int exit_code = -1;  // -1 when the program did not exit normally
@@ -17,4 +17,4 @@ struct Outcome {
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const std::string& scratch_folder);
 
-}  // namespace ProgramRun
+}  // namespace Orvex::TestSupport

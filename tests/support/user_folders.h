@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace UserFolders {
+namespace Orvex::TestSupport {
 
 // Sets XDG_CONFIG_HOME and TMPDIR to new folders inside one fresh folder and
 // restores both, and removes the folder, when it goes.
@@ -50,4 +50,4 @@ void set_env(const char* name, const std::optional<std::string>& value);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
-}  // namespace UserFolders
+}  // namespace Orvex::TestSupport

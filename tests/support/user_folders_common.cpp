@@ -11,7 +11,7 @@
 #include <cstdlib>
 #endif
 
-namespace UserFolders {
+namespace Orvex::TestSupport {
 
 // Windows' own environment is the one GetTempPathA reads.
 std::optional<std::string> get_env(const char* name) {
@@ -53,4 +53,4 @@ std::string read_file(const std::string& path) {
   return bytes.str();
 }
 
-}  // namespace UserFolders
+}  // namespace Orvex::TestSupport

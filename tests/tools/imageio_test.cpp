@@ -247,7 +247,8 @@ std::string png_claiming(int width, int height) {
 // A header that claims more than the file holds is refused before the
 // picture's memory is taken: 60000 x 60000 would be 3.4 GB (10.8 GB in RGB).
 TEST(ImageIoTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
-  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  if (!Orvex::TestSupport::address_space_limits_available())
+    GTEST_SKIP() << "the sanitizers reserve address space";
   const struct {
     const char* name;
     std::string bytes;
@@ -272,7 +273,7 @@ TEST(ImageIoTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) 
         ADD_FAILURE() << "allocated what the header claims";
       }
     };
-    EXPECT_TRUE(AddressSpaceLimit::run_within(64 * AddressSpaceLimit::kMiB, read_refused));
+    EXPECT_TRUE(Orvex::TestSupport::run_within(64 * Orvex::TestSupport::kMiB, read_refused));
     std::remove(path.c_str());
   }
 }

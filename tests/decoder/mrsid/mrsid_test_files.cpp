@@ -42,7 +42,7 @@ void write_text(const std::string& path, const std::string& text) {
 
 ContainerParts empty_picture(std::int32_t num_bands, std::int32_t nlev, std::int32_t width,
                              std::int32_t height) {
-  return ContainerFixture::blockless_container(width, height, nlev, num_bands);
+  return Orvex::TestSupport::blockless_container(width, height, nlev, num_bands);
 }
 
 std::vector<std::uint8_t> file_with_metadata(const std::vector<std::uint8_t>& metadata_block,

@@ -247,7 +247,7 @@ class RealDesktop : public ::testing::Test {
  protected:
   void init() {
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(plugin_->init(&host), 0);
   }
 
   // Shows the dialog over parent; the second thread reads it, then selects
@@ -262,13 +262,13 @@ class RealDesktop : public ::testing::Test {
         if (entry >= 0) DialogDriver::select_entry(dialog, kCombo, entry);
         DialogDriver::press(dialog, button);
       });
-      EXPECT_EQ(plugin_->ShowPlugInDialog(parent), 0);
+      EXPECT_EQ(plugin_->show_plugin_dialog(parent), 0);
     }
     EXPECT_FALSE(IsWindow(seen.window)) << "the dialog is still open";
     return seen;
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
 };
 
@@ -421,22 +421,22 @@ TEST_F(RealDesktop, IndexThreePreselects2048x2048) {
 
 std::vector<std::uint8_t> container(std::int32_t width, std::int32_t height, std::int32_t nlev) {
   return Orvex::write_container(
-      ContainerFixture::tiled_container(width, height, nlev, 3, 1 << 16, 1 << 16));
+      Orvex::TestSupport::tiled_container(width, height, nlev, 3, 1 << 16, 1 << 16));
 }
 
 std::int32_t opened_width(LoadedPlugIn& plugin, const std::string& path) {
   FileSourceRecord source(path);
   PlugInImage* image = nullptr;
-  if (plugin.OpenImage(source.get(), &image) != 0) return -1;
+  if (plugin.open_image(source.get(), &image) != 0) return -1;
   ImageInfo info{};
-  plugin.GetImageInfo(image, &info);
-  plugin.CloseImage(image);
+  plugin.get_image_info(image, &info);
+  plugin.close_image(image);
   return info.width;
 }
 
 TEST_F(RealDesktop, Choosing4096AndOkStoresItInTheRegistryForThisProcessAndTheNext) {
   init();
-  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  Orvex::TestSupport::ScratchFile file(container(3000, 2000, 4));
   ASSERT_EQ(opened_width(*plugin_, file.path()), 375);  // limit 512 x 512
   SeenDialog seen = show(nullptr, 4, IDOK);
   ASSERT_TRUE(seen.shown);
@@ -448,7 +448,7 @@ TEST_F(RealDesktop, Choosing4096AndOkStoresItInTheRegistryForThisProcessAndTheNe
 
   LoadedPlugIn next;
   HostInitInfo host = PluginTest::host_record();
-  ASSERT_EQ(next.Init(&host), 0);
+  ASSERT_EQ(next.init(&host), 0);
   EXPECT_EQ(opened_width(next, file.path()), 3000);
 }
 
@@ -517,7 +517,7 @@ TEST_F(RealDesktop, HelpRequestsOneAndTwoOpenTheirTopics) {
   for (std::int32_t request : {1, 2}) {
     SCOPED_TRACE(request);
     HelpWindows help;
-    EXPECT_EQ(plugin_->Help(owner.get(), request, 0), 0);
+    EXPECT_EQ(plugin_->help(owner.get(), request, 0), 0);
     std::vector<HWND> opened = help.opened();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(DialogDriver::window_text(opened[0]), "Orvex MrSID Image Plug-in Help");
@@ -528,9 +528,9 @@ TEST_F(RealDesktop, AMissingHelpFileShowsNoHelpAndAnswersZero) {
   init();
   HostWindow owner(RECT{100, 100, 500, 400});
   HelpWindows help;
-  EXPECT_EQ(plugin_->Help(owner.get(), 1, 0), 0);
+  EXPECT_EQ(plugin_->help(owner.get(), 1, 0), 0);
   EXPECT_TRUE(help.opened().empty());
-  EXPECT_EQ(plugin_->Help(owner.get(), 3, 0), -3);
+  EXPECT_EQ(plugin_->help(owner.get(), 3, 0), -3);
   EXPECT_TRUE(help.opened().empty());
 }
 
