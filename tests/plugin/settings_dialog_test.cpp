@@ -16,6 +16,7 @@
 #include "platform/desktop/win32_dialog.h"
 #include "platform/registry_store.h"
 #include "tests/plugin/loaded_plugin.h"
+#include "tests/plugin/settings_dialog_controls.h"
 #include "tests/support/container_fixture.h"
 #include "tests/support/user_folders.h"
 
@@ -117,32 +118,14 @@ TEST_F(SettingsDialog, IsResource101WithItsControlsInTabOrder) {
   EXPECT_EQ(d.right - d.left, across(162) + 6);
   EXPECT_EQ(d.bottom - d.top, down(170) + 6 + 18);
 
-  struct Control {
-    const char* class_name;
-    int id;
-    const char* text;
-    WORD image;
-    int x, y, cx, cy;
-    DWORD style;
-  };
-  constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-  const Control expected[] = {
-      {"BUTTON", -1, "Orvex MrSID Image Decoding Plug-in", 0, 5, 5, 150, 90, kChild | BS_GROUPBOX},
-      {"STATIC", -1, "Version 2.0", 0, 63, 20, 36, 8, kChild | SS_CENTER | WS_GROUP},
-      {"STATIC", -1, "", 2, 70, 40, 20, 20, kChild | SS_ICON | SS_REALSIZEIMAGE},
-      {"BUTTON", -1, "Preferred Base Resolution:", 0, 5, 100, 150, 35, kChild | BS_GROUPBOX},
-      {"COMBOBOX", 1000, "", 0, 10, 115, 139, 114,
-       kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-      {"BUTTON", 1, "OK", 0, 50, 150, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
-      {"BUTTON", 2, "Cancel", 0, 105, 150, 50, 14, kChild | WS_TABSTOP},
-  };
+  const auto& expected = PluginTest::kSettingsDialogControls;
   const auto& controls = record->initial.controls;
   ASSERT_EQ(controls.size(), std::size(expected));
   LONG client_x = d.left + 3;
   LONG client_y = d.top + 3 + 18;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     SCOPED_TRACE(i);
-    const Control& e = expected[i];
+    const PluginTest::ExpectedControl& e = expected[i];
     EXPECT_EQ(controls[i].class_name, e.class_name);
     EXPECT_EQ(controls[i].id, e.id);
     EXPECT_EQ(controls[i].text, e.text);

@@ -12,6 +12,7 @@
 
 #include "encoder/container_writer.h"
 #include "tests/plugin/loaded_plugin.h"
+#include "tests/plugin/settings_dialog_controls.h"
 #include "tests/plugin/win32/idle_user.h"
 #include "tests/support/container_fixture.h"
 #include "tests/support/user_folders.h"
@@ -281,22 +282,12 @@ TEST_F(RealDesktop, DialogResource101IsLaidOutAsSpecified) {
   EXPECT_EQ(resource.caption, "About Orvex MrSID Image Import Library");
   EXPECT_EQ(resource.point_size, 8);
   EXPECT_EQ(resource.font, "MS Sans Serif");
-  constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-  const TemplateItem expected[] = {
-      {"BUTTON", -1, "Orvex MrSID Image Decoding Plug-in", 0, 5, 5, 150, 90, kChild | BS_GROUPBOX},
-      {"STATIC", -1, "Version 2.0", 0, 63, 20, 36, 8, kChild | SS_CENTER | WS_GROUP},
-      {"STATIC", -1, "", 2, 70, 40, 20, 20, kChild | SS_ICON | SS_REALSIZEIMAGE},
-      {"BUTTON", -1, "Preferred Base Resolution:", 0, 5, 100, 150, 35, kChild | BS_GROUPBOX},
-      {"COMBOBOX", 1000, "", 0, 10, 115, 139, 114,
-       kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-      {"BUTTON", IDOK, "OK", 0, 50, 150, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
-      {"BUTTON", IDCANCEL, "Cancel", 0, 105, 150, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
-  };
+  const auto& expected = PluginTest::kSettingsDialogControls;
   ASSERT_EQ(resource.items.size(), std::size(expected));
   for (std::size_t i = 0; i < resource.items.size(); ++i) {
     SCOPED_TRACE(i);
     const TemplateItem& item = resource.items[i];
-    const TemplateItem& e = expected[i];
+    const PluginTest::ExpectedControl& e = expected[i];
     EXPECT_EQ(item.class_name, e.class_name);
     EXPECT_EQ(item.id, e.id);
     EXPECT_EQ(item.text, e.text);
