@@ -95,8 +95,8 @@ TEST_F(CreateCopyTest, CreationOptionsReachTheEncoder) {
   const char* small[] = {"BPP=0.5", nullptr};
   Dataset coarse = copy(*tiff, scratch_.path("small.sid"), small);
   ASSERT_TRUE(coarse) << CPLGetLastErrorMsg();
-  EXPECT_LT(GdalTest::read_file(scratch_.path("small.sid")).size(),
-            GdalTest::read_file(scratch_.path("fine.sid")).size());
+  EXPECT_LT(Orvex::TestSupport::read_file_bytes(scratch_.path("small.sid")).size(),
+            Orvex::TestSupport::read_file_bytes(scratch_.path("fine.sid")).size());
   EXPECT_LT(Orvex::TestSupport::psnr(GdalTest::read_all(*coarse), pixels_), fine_psnr);
 }
 

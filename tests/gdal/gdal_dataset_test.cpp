@@ -164,11 +164,12 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
       metadata = writer.bytes();
     }
     file_ = scratch_.path(std::string(c.name) + ".sid");
-    GdalTest::write_file(file_, Orvex::TestSupport::encode_picture(picture_, c.levels, metadata));
+    Orvex::TestSupport::write_file(
+        file_, Orvex::TestSupport::encode_picture(picture_, c.levels, metadata));
     if (c.world_file) {
       const std::string text = c.world_file;
-      GdalTest::write_file(scratch_.path(std::string(c.name) + ".SDW"),
-                           std::vector<std::uint8_t>(text.begin(), text.end()));
+      Orvex::TestSupport::write_file(scratch_.path(std::string(c.name) + ".SDW"),
+                                     std::vector<std::uint8_t>(text.begin(), text.end()));
     }
   }
 
@@ -363,9 +364,10 @@ TEST(SampleTypeTest, ImagesReadInTheLibrarysEightBitSamples) {
     writer.add_single("IMAGE::DATA_TYPE", MetadataValue::of_ulong(2));
     writer.add_single("IMAGE::BITS_PER_SAMPLE", MetadataValue::of_ushort(12));
     const std::string path = scratch.path("deep.sid");
-    GdalTest::write_file(path, Orvex::TestSupport::encode_picture(
-                                   Orvex::TestSupport::synthetic_picture(50, 40, PixelModel::kGrey),
-                                   2, writer.bytes()));
+    Orvex::TestSupport::write_file(
+        path,
+        Orvex::TestSupport::encode_picture(
+            Orvex::TestSupport::synthetic_picture(50, 40, PixelModel::kGrey), 2, writer.bytes()));
     Dataset dataset = GdalTest::open(path);
     ASSERT_TRUE(dataset) << CPLGetLastErrorMsg();
     GDALRasterBand* band = dataset->GetRasterBand(1);

@@ -68,7 +68,8 @@ TEST_F(ErrorsTest, DamagedFilesGiveErrorsNotCrashes) {
 
 TEST_F(ErrorsTest, ATruncatedFileFailsWithTheLibrarysMessage) {
   const std::string path = scratch_.path("short.sid");
-  GdalTest::write_file(path, std::vector<std::uint8_t>(picture_.begin(), picture_.begin() + 40));
+  Orvex::TestSupport::write_file(
+      path, std::vector<std::uint8_t>(picture_.begin(), picture_.begin() + 40));
   CPLPushErrorHandler(CPLQuietErrorHandler);
   Dataset dataset = GdalTest::open(path);
   CPLPopErrorHandler();
@@ -91,7 +92,7 @@ TEST_F(ErrorsTest, IdentifyLooksAtMagicAndVersion) {
   };
   for (const Case& c : cases) {
     const std::string path = scratch_.path("head.sid");
-    GdalTest::write_file(path, c.head);
+    Orvex::TestSupport::write_file(path, c.head);
     GDALOpenInfo info(path.c_str(), GA_ReadOnly);
     EXPECT_EQ(driver->pfnIdentify(&info) != 0, c.identified) << int(c.head.size());
   }
@@ -99,7 +100,7 @@ TEST_F(ErrorsTest, IdentifyLooksAtMagicAndVersion) {
 
 TEST_F(ErrorsTest, UpdateAccessAndCreateAreRefused) {
   const std::string path = scratch_.path("picture.sid");
-  GdalTest::write_file(path, picture_);
+  Orvex::TestSupport::write_file(path, picture_);
   CPLPushErrorHandler(CPLQuietErrorHandler);
   GDALDataset* updated = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE);
   CPLPopErrorHandler();

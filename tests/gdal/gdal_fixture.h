@@ -10,6 +10,7 @@
 #include <gdal_priv.h>
 
 #include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 
 extern "C" void GDALRegister_OrvexSID();
 
@@ -33,9 +34,6 @@ class Scratch {
  private:
   std::string folder_;
 };
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> read_file(const std::string& path);
 
 Dataset open(const std::string& path);
 

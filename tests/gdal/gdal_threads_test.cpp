@@ -14,7 +14,7 @@ TEST(GdalThreads, EightDatasetsReadWindowsInParallel) {
   GDALRegister_OrvexSID();
   GdalTest::Scratch scratch;
   const std::string path = scratch.path("shared.sid");
-  GdalTest::write_file(
+  Orvex::TestSupport::write_file(
       path, Orvex::TestSupport::encode_picture(
                 Orvex::TestSupport::synthetic_picture(256, 192, Orvex::PixelModel::kRgb), 3));
   std::vector<std::uint8_t> expected;

@@ -14,6 +14,7 @@
 #include <future>
 #include <string>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/win32_error_codes.h"
 #include "platform/win32_sync.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {

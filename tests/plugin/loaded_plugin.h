@@ -89,6 +89,4 @@ class StreamSourceRecord {
   ImageSource record_{};
 };
 
-std::vector<std::uint8_t> read_bytes(const std::string& path);
-
 }  // namespace PluginTest

@@ -23,6 +23,7 @@
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/container_fixture.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -250,7 +251,7 @@ TEST_F(PluginOpen, AStreamIsStagedExactlyAndOnlyOncePerName) {
   ASSERT_EQ(open(first.get()), 0);
   EXPECT_GT(first.calls(), 0);
   EXPECT_EQ(info().width, 375);
-  EXPECT_EQ(PluginTest::read_bytes(staging_file()), bytes);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(staging_file()), bytes);
   EXPECT_EQ(staging_folder_entries(), std::vector<std::string>{"sid_temp.tem"});
 
   // The same name again: neither read nor checked, even with other bytes.
@@ -294,15 +295,15 @@ TEST_F(PluginOpen, AnOpenImageKeepsItsStagedBytes) {
   StreamSourceRecord b("b.sid", small);
   PlugInImage* image_b = nullptr;
   ASSERT_EQ(plugin_->open_image(b.get(), &image_b), 0);
-  EXPECT_EQ(PluginTest::read_bytes(staging_file()), large);
-  EXPECT_EQ(PluginTest::read_bytes(staging_file("sid_temp-2.tem")), small);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(staging_file()), large);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(staging_file("sid_temp-2.tem")), small);
 
   // Once a's image is closed its file takes the next stream, cut to its size.
   plugin_->close_image(image_a);
   StreamSourceRecord c("c.sid", small);
   PlugInImage* image_c = nullptr;
   ASSERT_EQ(plugin_->open_image(c.get(), &image_c), 0);
-  EXPECT_EQ(PluginTest::read_bytes(staging_file()), small);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(staging_file()), small);
   EXPECT_EQ(staging_folder_entries().size(), 2u);
   ImageInfo out{};
   EXPECT_EQ(plugin_->get_image_info(image_b, &out), 0);
@@ -367,7 +368,7 @@ TEST_F(PluginOpen, AStagingFolderSwappedForALinkAfterInitIsNotFollowed) {
   ASSERT_EQ(open(stream.get()), 0);
   EXPECT_TRUE(decodes(*plugin_, image_));
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
-  EXPECT_EQ(PluginTest::read_bytes(own + ".checked/sid_temp.tem"), small_picture());
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(own + ".checked/sid_temp.tem"), small_picture());
 }
 
 struct PlantedFolder {
@@ -403,7 +404,7 @@ TEST_P(PluginStagingFallback, AFolderThatCannotBeUsedGivesWayToAFreshOne) {
   std::string fresh_folder = folders_.tmpdir() + "/" + fresh;
   EXPECT_EQ(fresh.rfind("orvex-" + std::to_string(::geteuid()) + "-", 0), 0u) << fresh;
   EXPECT_EQ(std::filesystem::status(fresh_folder).permissions(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(PluginTest::read_bytes(fresh_folder + "/sid_temp.tem"), small_picture());
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(fresh_folder + "/sid_temp.tem"), small_picture());
   close();
   EXPECT_TRUE(plugin_->unload());
   EXPECT_EQ(entries(), before);
@@ -439,7 +440,7 @@ TEST_F(PluginOpen, WithoutTheOwnFolderTheRuntimeFolderServes) {
   init();
   StreamSourceRecord stream("runtime.sid", small_picture());
   EXPECT_EQ(open(stream.get()), 0);
-  EXPECT_EQ(PluginTest::read_bytes(runtime + "/orvex/sid_temp.tem"), small_picture());
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(runtime + "/orvex/sid_temp.tem"), small_picture());
   EXPECT_TRUE(std::filesystem::is_empty(own));
 }
 

@@ -18,6 +18,7 @@
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/plugin/settings_dialog_controls.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {

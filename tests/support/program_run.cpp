@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace Orvex::TestSupport {

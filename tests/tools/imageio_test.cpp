@@ -14,6 +14,7 @@
 
 #include "decoder/foundation/exception.h"
 #include "tests/support/address_space_limit.h"
+#include "tests/support/file_bytes.h"
 #include "tools/imageio/image_file.h"
 
 namespace Orvex::ImageIO {
@@ -26,10 +27,6 @@ Image noise(int width, int height, PixelModel model, unsigned seed) {
   std::mt19937 rng(seed);
   for (auto& v : image.pixels) v = static_cast<std::uint8_t>(rng());
   return image;
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 struct WriteCase {
@@ -177,17 +174,17 @@ TEST(ImageIoTest, BmpPalettesAndTopDownRowsAreRead) {
   bmp += std::string("\x10\x20\x30\x00\xff\xff\xff\x00", 8);  // blue-green-red entries
   bmp += std::string("\x00\x01\x00\x00\x01\x01\x00\x00", 8);  // rows padded to 4 bytes
   const std::string path = temp("pal.bmp");
-  write_bytes(path, bmp);
+  Orvex::TestSupport::write_file(path, bmp);
   const Image image = read_image(path);
   EXPECT_EQ(image.model, PixelModel::kRgb);
   EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{0x30, 0x20, 0x10, 255, 255, 255, 255, 255, 255,
                                                      255, 255, 255}));
   // Damaged copies: cut short, pixel outside the palette.
-  write_bytes(path, bmp.substr(0, bmp.size() - 3));
+  Orvex::TestSupport::write_file(path, bmp.substr(0, bmp.size() - 3));
   EXPECT_THROW(read_image(path), Exception);
   std::string outside = bmp;
   outside[outside.size() - 8] = 5;
-  write_bytes(path, outside);
+  Orvex::TestSupport::write_file(path, outside);
   EXPECT_THROW(read_image(path), Exception);
   std::remove(path.c_str());
 }
@@ -207,7 +204,7 @@ TEST(ImageIoTest, DamagedAndForeignFilesGiveClearErrors) {
       "BM\x10",                                          // BMP cut short
   };
   for (const std::string& bytes : cases) {
-    write_bytes(path, bytes);
+    Orvex::TestSupport::write_file(path, bytes);
     EXPECT_THROW(read_image(path), Exception) << bytes.substr(0, 12);
   }
   std::remove(path.c_str());
@@ -216,7 +213,7 @@ TEST(ImageIoTest, DamagedAndForeignFilesGiveClearErrors) {
 
 TEST(ImageIoTest, SixteenBitPnmSamplesAreScaled) {
   const std::string path = temp("16.pgm");
-  write_bytes(path, std::string("P5\n2 1\n65535\n\xff\xff\x80\x00", 17));
+  Orvex::TestSupport::write_file(path, std::string("P5\n2 1\n65535\n\xff\xff\x80\x00", 17));
   const Image image = read_image(path);
   EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{255, 128}));
   std::remove(path.c_str());
@@ -261,7 +258,7 @@ TEST(ImageIoTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = temp(c.name);
-    write_bytes(path, c.bytes);
+    Orvex::TestSupport::write_file(path, c.bytes);
     const auto read_refused = [&] {
       try {
         read_image(path);

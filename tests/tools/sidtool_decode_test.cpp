@@ -16,6 +16,7 @@
 #include "encoder/container_writer.h"
 #include "encoder/encoder_metadata.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 #include "tests/tools/sidtool_process.h"
 #include "tools/imageio/image_file.h"
@@ -25,11 +26,6 @@ namespace {
 using Orvex::PixelModel;
 using Orvex::TestSupport::Decoded;
 using SidtoolProcess::run;
-
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -111,7 +107,7 @@ TEST_F(SidtoolTest, BitmapOfAWholeLevelIsThePluginBitmap) {
           run({"decode", coded->path(), "-o", bmp, "--level", std::to_string(level)});
       ASSERT_EQ(result.exit_code, 0) << result.err;
       const Decoded decoded = Orvex::TestSupport::decode_level(coded->sid.image(), level, grey);
-      EXPECT_EQ(read_bytes(bmp), plugin_bitmap_file(decoded))
+      EXPECT_EQ(Orvex::TestSupport::read_file_bytes(bmp), plugin_bitmap_file(decoded))
           << (grey ? "grey" : "colour") << " level " << level;
     }
   }
@@ -186,7 +182,9 @@ TEST_F(SidtoolTest, StreamedStripsGiveTheFileOfAWholeBuffer) {
     const std::string whole = output(std::string("whole_") + name);
     ASSERT_EQ(run({"decode", colour_->path(), "-o", streamed}).exit_code, 0);
     ASSERT_EQ(run({"decode", colour_->path(), "-o", whole, "--whole-buffer"}).exit_code, 0);
-    EXPECT_EQ(read_bytes(streamed), read_bytes(whole)) << name;
+    EXPECT_EQ(Orvex::TestSupport::read_file_bytes(streamed),
+              Orvex::TestSupport::read_file_bytes(whole))
+        << name;
   }
 }
 
@@ -218,7 +216,7 @@ TEST(SidtoolThreadsTest, EveryThreadCountWritesTheFileOfOneThread) {
           args.insert(args.end(), view.begin(), view.end());
           const SidtoolProcess::Result result = run(args);
           EXPECT_EQ(result.exit_code, 0) << result.err;
-          return read_bytes(out);
+          return Orvex::TestSupport::read_file_bytes(out);
         };
         const std::vector<std::uint8_t> one = decode("1");
         ASSERT_FALSE(one.empty());
@@ -269,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{{"info", "/no/such.sid"}, 1, "Cannot read file"}));
 
 TEST_F(SidtoolTest, DamagedFilesGiveTheLibraryMessage) {
-  const std::vector<std::uint8_t> bytes = read_bytes(colour_->path());
+  const std::vector<std::uint8_t> bytes = Orvex::TestSupport::read_file_bytes(colour_->path());
   const std::string out = output("damaged.png");
   for (std::size_t keep : {std::size_t{3}, std::size_t{40}, bytes.size() / 2, bytes.size() - 40}) {
     Orvex::TestSupport::ScratchFile cut(
@@ -344,10 +342,6 @@ std::vector<std::string> other_files(const std::string& folder, std::vector<std:
   return others;
 }
 
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheFileThatWasThere) {
   // The file opens; its code blocks hold bytes that no decode can finish, so
   // the decode fails once the output has been begun.
@@ -357,7 +351,7 @@ TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheFileThatWasThere) {
   for (const char* name : {"kept.bmp", "kept.png", "kept.pgm"}) {
     SCOPED_TRACE(name);
     const std::string out = cut.folder() + "/" + name;
-    write_text(out, "the user's file");
+    Orvex::TestSupport::write_file(out, "the user's file");
     const auto result = run({"decode", cut.path(), "-o", out});
     EXPECT_EQ(result.exit_code, 1) << result.err;
     EXPECT_EQ(Orvex::TestSupport::read_file(out), "the user's file");
@@ -370,7 +364,7 @@ TEST(SidtoolKeepsFilesTest, ASuccessfulDecodeReplacesTheFileAndKeepsItsPermissio
   const auto file = Orvex::TestSupport::encode_picture(
       Orvex::TestSupport::synthetic_picture(40, 30, PixelModel::kRgb, 2));
   const std::string out = file->folder() + "/replaced.png";
-  write_text(out, "old");
+  Orvex::TestSupport::write_file(out, "old");
   std::filesystem::permissions(out, std::filesystem::perms(0640));
   const auto result = run({"decode", file->path(), "-o", out});
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -408,7 +402,7 @@ TEST(SidtoolKeepsFilesTest, CtrlCLeavesThePreviousFileAndTheBarWhereItStopped) {
   const auto file = Orvex::TestSupport::encode_picture(
       Orvex::TestSupport::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
   const std::string out = file->folder() + "/stopped.png";
-  write_text(out, "the user's file");
+  Orvex::TestSupport::write_file(out, "the user's file");
   SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
   ASSERT_TRUE(child.read_error_until("decoding ["));
   child.signal(SIGINT);

@@ -16,6 +16,7 @@
 #include "decoder/database/db_info_file_mm.h"
 #include "decoder/foundation/file_specification.h"
 #include "decoder/mrsid/mrsid_metadata.h"
+#include "tests/support/file_bytes.h"
 #include "tests/tools/sidtool_process.h"
 #include "tools/imageio/image_file.h"
 
@@ -28,13 +29,6 @@ struct ToolRun {
   std::string err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs the built sidtool with the arguments (each quoted by the caller as needed).
 ToolRun sidtool(const std::string& arguments) {
   // Tests run in parallel processes: the capture files carry the process id.
@@ -46,8 +40,8 @@ ToolRun sidtool(const std::string& arguments) {
   const int status = std::system(command.c_str());
   ToolRun r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = slurp(out);
-  r.err = slurp(err);
+  r.out = Orvex::TestSupport::read_file(out);
+  r.err = Orvex::TestSupport::read_file(err);
   std::remove(out.c_str());
   std::remove(err.c_str());
   return r;
@@ -95,7 +89,7 @@ TEST(SidtoolEncodeTest, RateTargetBoundsTheFile) {
   const ToolRun r = sidtool("encode " + data("path_grey.pgm") + " -o " + sid + " --bpp 2 --quiet");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.out.empty());
-  const std::string bytes = slurp(sid);
+  const std::string bytes = Orvex::TestSupport::read_file(sid);
   EXPECT_LE(8.0 * bytes.size() / (160 * 120), 2.0);
   EXPECT_GT(8.0 * bytes.size() / (160 * 120), 1.8);
   // Without --dither the file is coded without dither, and says so.
@@ -178,7 +172,7 @@ TEST_F(SidtoolEncodeKeepsFilesTest, AWriteThatFailsLeavesTheEarlierFileAndSaysWh
   EXPECT_NE(result.err.find("cannot write '" + folder_ + "/old.sid': File too large"),
             std::string::npos)
       << result.err;
-  EXPECT_EQ(slurp(folder_ + "/old.sid"), "the user's earlier file");
+  EXPECT_EQ(Orvex::TestSupport::read_file(folder_ + "/old.sid"), "the user's earlier file");
   EXPECT_TRUE(only_these_files(folder_, {"in.pgm", "old.sid"}));
 }
 
@@ -196,7 +190,7 @@ TEST_F(SidtoolEncodeKeepsFilesTest, CtrlCLeavesTheEarlierFileAndNoPartOfTheNewOn
   child.signal(SIGINT);
   const SidtoolProcess::Result result = child.wait();
   EXPECT_EQ(result.exit_code, -1);  // ended by the signal, as an interrupted program is
-  EXPECT_EQ(slurp(folder_ + "/old.sid"), "the user's earlier file");
+  EXPECT_EQ(Orvex::TestSupport::read_file(folder_ + "/old.sid"), "the user's earlier file");
   EXPECT_TRUE(only_these_files(folder_, {"in.pgm", "old.sid"}));
 }
 

@@ -27,7 +27,6 @@ using Orvex::_rectangle;
 using Orvex::PixelModel;
 using Orvex::TestSupport::Decoded;
 using Orvex::TestSupport::EncodeSettings;
-using Orvex::TestSupport::Picture;
 
 _rectangle rect(int x0, int y0, int x1, int y1) { return _rectangle(x0, y0, 0, x1, y1, 0); }
 

@@ -24,7 +24,6 @@ using Orvex::_rectangle;
 using Orvex::PixelModel;
 using Orvex::TestSupport::Decoded;
 using Orvex::TestSupport::EncodeSettings;
-using Orvex::TestSupport::Picture;
 
 _rectangle rect(int x0, int y0, int w, int h) {
   return _rectangle(x0, y0, 0, x0 + w - 1, y0 + h - 1, 0);

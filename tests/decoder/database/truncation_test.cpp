@@ -11,15 +11,11 @@
 #include "decoder/mrsid/mrsid_file.h"
 #include "encoder/encoder_metadata.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 using Orvex::TestSupport::Decoded;
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Outcome {
   bool failed = false;
@@ -55,7 +51,7 @@ TEST(TruncationTest, EveryCutFailsClearlyOrDecodesThePicture) {
   const Orvex::TestSupport::Picture picture =
       Orvex::TestSupport::synthetic_picture(90, 70, Orvex::PixelModel::kRgb, 11);
   const auto good = Orvex::TestSupport::encode_picture(picture, settings);
-  const std::vector<std::uint8_t> bytes = read_file(good->path());
+  const std::vector<std::uint8_t> bytes = Orvex::TestSupport::read_file_bytes(good->path());
   const Outcome whole = decode_file(good->path());
   ASSERT_FALSE(whole.failed);
 

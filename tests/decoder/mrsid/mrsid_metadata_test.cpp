@@ -15,6 +15,7 @@
 #include "encoder/container_writer.h"
 #include "encoder/metadata_writer.h"
 #include "tests/decoder/mrsid/mrsid_test_files.h"
+#include "tests/support/file_bytes.h"
 
 namespace Orvex {
 namespace {
@@ -30,7 +31,7 @@ class MrSIDMetadataTest : public ::testing::Test {
   }
   MrSIDMetadata read_file(const std::vector<std::uint8_t>& file, std::int32_t nlev = 0) {
     const std::string path = folder_.file("m" + std::to_string(serial_++) + ".sid");
-    testing::write_bytes(path, file);
+    TestSupport::write_file(path, file);
     return MrSIDMetadata(FileSpecification(path), nlev);
   }
 

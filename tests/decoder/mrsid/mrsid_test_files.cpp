@@ -27,19 +27,6 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::file(const std::string& name) const { return (path_ / name).string(); }
 
-void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 ContainerParts empty_picture(std::int32_t num_bands, std::int32_t nlev, std::int32_t width,
                              std::int32_t height) {
   return Orvex::TestSupport::blockless_container(width, height, nlev, num_bands);

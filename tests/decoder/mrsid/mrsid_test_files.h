@@ -26,9 +26,6 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-void write_text(const std::string& path, const std::string& text);
-
 // The parts of the smallest valid picture: num_bands bands of width x height
 // samples, nlev levels, every subband without blocks.
 ContainerParts empty_picture(std::int32_t num_bands = 1, std::int32_t nlev = 0,

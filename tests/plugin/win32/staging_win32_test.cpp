@@ -13,6 +13,7 @@
 #include "encoder/container_writer.h"
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(WindowsStaging, AStagedFileRefusesOtherWritersButNotReaders) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
   // Read by path with the C run-time's sharing, as the library reads it.
-  EXPECT_EQ(PluginTest::read_bytes(path), container());
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(path), container());
   plugin_->close_image(image);
 }
 
@@ -66,7 +67,7 @@ TEST_F(WindowsStaging, ANameThatIsAnotherFilesHardLinkIsNotWritten) {
   PlugInImage* image = nullptr;
   ASSERT_EQ(plugin_->open_image(stream.get(), &image), 0);
   EXPECT_EQ(Orvex::TestSupport::read_file(other), "not yours");
-  EXPECT_EQ(PluginTest::read_bytes(temp_folder() + "sid_temp-2.tem"), container());
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(temp_folder() + "sid_temp-2.tem"), container());
   plugin_->close_image(image);
 }
 

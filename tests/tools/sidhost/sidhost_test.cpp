@@ -15,6 +15,7 @@
 #include "platform/win32_files.h"
 #include "tests/support/container_fixture.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/user_folders.h"
 
