@@ -163,12 +163,12 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
       c.metadata(writer);
       metadata = writer.bytes();
     }
-    file_ = scratch_.path(std::string(c.name) + ".sid");
+    file_ = scratch_.file(std::string(c.name) + ".sid");
     Orvex::TestSupport::write_file(
         file_, Orvex::TestSupport::encode_picture(picture_, c.levels, metadata));
     if (c.world_file) {
       const std::string text = c.world_file;
-      Orvex::TestSupport::write_file(scratch_.path(std::string(c.name) + ".SDW"),
+      Orvex::TestSupport::write_file(scratch_.file(std::string(c.name) + ".SDW"),
                                      std::vector<std::uint8_t>(text.begin(), text.end()));
     }
   }
@@ -184,7 +184,7 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
     return GdalTest::sidtool_decode(file_, level, region, grey(), scratch_);
   }
 
-  GdalTest::Scratch scratch_;
+  Orvex::TestSupport::ScratchFolder scratch_;
   Orvex::TestSupport::Picture picture_;
   std::string file_;
 };
@@ -358,12 +358,12 @@ namespace {
 // decode.
 TEST(SampleTypeTest, ImagesReadInTheLibrarysEightBitSamples) {
   GdalTest::register_drivers();
-  GdalTest::Scratch scratch;
+  Orvex::TestSupport::ScratchFolder scratch;
   {
     Orvex::MetadataWriter writer;
     writer.add_single("IMAGE::DATA_TYPE", MetadataValue::of_ulong(2));
     writer.add_single("IMAGE::BITS_PER_SAMPLE", MetadataValue::of_ushort(12));
-    const std::string path = scratch.path("deep.sid");
+    const std::string path = scratch.file("deep.sid");
     Orvex::TestSupport::write_file(
         path,
         Orvex::TestSupport::encode_picture(

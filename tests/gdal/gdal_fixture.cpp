@@ -27,17 +27,6 @@ void register_drivers() {
   });
 }
 
-Scratch::Scratch() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvex_gdal_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-  folder_ = pattern;
-}
-
-Scratch::~Scratch() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
 Dataset open(const std::string& path) {
   return Dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
 }
@@ -55,8 +44,8 @@ std::vector<std::uint8_t> read_all(GDALDataset& dataset) {
 }
 
 Decoded sidtool_decode(const std::string& file, int level, const std::vector<int>& region,
-                       bool grey, const Scratch& scratch) {
-  const std::string out = scratch.path(grey ? "sidtool.pgm" : "sidtool.ppm");
+                       bool grey, const Orvex::TestSupport::ScratchFolder& scratch) {
+  const std::string out = scratch.file(grey ? "sidtool.pgm" : "sidtool.ppm");
   std::vector<std::string> args{"decode", file, "-o", out, "--level", std::to_string(level)};
   if (!region.empty()) {
     args.push_back("--region");
@@ -64,7 +53,7 @@ Decoded sidtool_decode(const std::string& file, int level, const std::vector<int
                    std::to_string(region[2]) + "," + std::to_string(region[3]));
   }
   const Orvex::TestSupport::Outcome run = Orvex::TestSupport::run_program(
-      std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args, scratch.path(""));
+      std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args, scratch.file(""));
   if (run.exit_code != 0) throw std::runtime_error("sidtool decode failed: " + run.err);
   const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(out);
   return {image.width, image.height, image.pixels};

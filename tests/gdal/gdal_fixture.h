@@ -11,6 +11,7 @@
 
 #include "tests/support/decode_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 extern "C" void GDALRegister_OrvexSID();
 
@@ -23,17 +24,6 @@ using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 // Registers GDAL's drivers and ours once per process.
 void register_drivers();
-
-// A folder of its own under the system's temporary folder, removed afterwards.
-class Scratch {
- public:
-  Scratch();
-  ~Scratch();
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
- private:
-  std::string folder_;
-};
 
 Dataset open(const std::string& path);
 
@@ -48,7 +38,7 @@ struct Decoded {
   std::vector<std::uint8_t> samples;
 };
 Decoded sidtool_decode(const std::string& file, int level, const std::vector<int>& region,
-                       bool grey, const Scratch& scratch);
+                       bool grey, const Orvex::TestSupport::ScratchFolder& scratch);
 
 // The library's decode of a level or region of a four-band file as C, M, Y, K
 // samples, for the pictures that sidtool cannot write.

@@ -3,11 +3,6 @@
 #include "tests/support/container_fixture.h"
 
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <stdexcept>
 
 #include "decoder/database/subband_extent.h"
 
@@ -87,28 +82,6 @@ Orvex::ContainerParts blockless_container(std::int32_t width, std::int32_t heigh
   parts.header.height = height;
   parts.subbands.resize(static_cast<std::size_t>(3 * nlev + 1));
   return parts;
-}
-
-ScratchFile::ScratchFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-  // A random stem keeps parallel test processes apart; the serial keeps one
-  // process's files apart.
-  static const unsigned stem = std::random_device{}();
-  static std::atomic<int> serial{0};
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("orvex_container_" + std::to_string(stem) + "_" + std::to_string(serial++));
-  std::filesystem::create_directories(folder);
-  folder_ = folder.string();
-  path_ = (folder / name).string();
-  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path_);
-}
-
-ScratchFile::~ScratchFile() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 void patch_be32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {

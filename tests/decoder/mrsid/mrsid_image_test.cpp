@@ -27,11 +27,12 @@
 #include "encoder/metadata_writer.h"
 #include "tests/decoder/mrsid/mrsid_test_files.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Orvex {
 namespace {
 
-using testing::TempFolder;
+using TestSupport::ScratchFolder;
 using V = MetadataValue;
 
 constexpr const char* kUnknownColorspace = "Unknown colorspace";
@@ -60,7 +61,7 @@ class MrSIDImageTest : public ::testing::Test {
     return open(testing::empty_picture(bands, 1, 16, 8), &metadata);
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 // Expects the open to fail with an Exception carrying exactly text.
@@ -294,7 +295,7 @@ TEST_F(MrSIDImageTest, IncompleteOrJunkWorldFilesNeverCrashAndChangeNothingWhenS
 }
 
 TEST_F(MrSIDImageTest, WorldFileOfAnExtensionlessImageInADottedFolder) {
-  std::filesystem::create_directories(folder_.path() / "images.v2");
+  std::filesystem::create_directories(folder_.file("images.v2"));
   const std::string path = write(testing::empty_picture(1, 1, 8, 8), nullptr, "images.v2/photo");
   TestSupport::write_file(folder_.file("images.v2/photo.SDW"), "9\n0\n0\n9\n1\n1\n");
   TestSupport::write_file(folder_.file("images.SDW"), "5\n0\n0\n5\n1\n1\n");

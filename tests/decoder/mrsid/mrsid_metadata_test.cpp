@@ -16,11 +16,12 @@
 #include "encoder/metadata_writer.h"
 #include "tests/decoder/mrsid/mrsid_test_files.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Orvex {
 namespace {
 
-using testing::TempFolder;
+using TestSupport::ScratchFolder;
 using V = MetadataValue;
 
 class MrSIDMetadataTest : public ::testing::Test {
@@ -35,7 +36,7 @@ class MrSIDMetadataTest : public ::testing::Test {
     return MrSIDMetadata(FileSpecification(path), nlev);
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   int serial_ = 0;
 };
 
@@ -312,7 +313,7 @@ TEST_F(MrSIDMetadataTest, BlockWithoutItsEndEntryKeepsEverythingUpToTheFileEnd) 
 }
 
 TEST(MrSIDMetadata, FileThatCannotBeOpenedRaisesTheOpenKind) {
-  TempFolder folder;
+  ScratchFolder folder;
   try {
     MrSIDMetadata(FileSpecification(folder.file("absent.sid")), 0);
     ADD_FAILURE() << "opened";

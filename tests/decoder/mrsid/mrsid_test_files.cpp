@@ -12,21 +12,6 @@
 
 namespace Orvex::testing {
 
-TempFolder::TempFolder() {
-  static std::atomic<int> serial{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("orvex_mrsid_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::file(const std::string& name) const { return (path_ / name).string(); }
-
 ContainerParts empty_picture(std::int32_t num_bands, std::int32_t nlev, std::int32_t width,
                              std::int32_t height) {
   return Orvex::TestSupport::blockless_container(width, height, nlev, num_bands);
