@@ -26,7 +26,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   const std::string err = scratch_folder + "/stderr";
   std::string command = shell_quoted(program);
   for (const std::string& arg : args) command += " " + shell_quoted(arg);
-  command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err);
+  command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err) + " </dev/null";
   const int status = std::system(command.c_str());
   Outcome result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

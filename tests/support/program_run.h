@@ -13,7 +13,8 @@ struct Outcome {
   std::string err;
 };
 
-// Runs program with args; its output goes through files in scratch_folder.
+// Runs program with args and no input; its output goes through files in
+// scratch_folder.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const std::string& scratch_folder);
 
