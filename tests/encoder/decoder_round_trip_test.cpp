@@ -18,23 +18,22 @@ namespace {
 using TestSupport::Decoded;
 using TestSupport::Picture;
 
-struct Coded {
-  Coded(const Picture& picture, float step, int levels, bool dither = true) {
-    TestSupport::EncodeSettings settings;
-    settings.base_step = step;
-    settings.levels = levels;
-    settings.dither = dither;
-    settings.code_block_width = 32;
-    settings.code_block_height = 16;
-    settings.big_block_size = 64;
-    settings.metadata_block = make_metadata_block(dither, {});
-    file = TestSupport::encode_picture(picture, settings);
-    sid = std::make_unique<MrSIDFile>(FileSpecification(file->path().c_str()));
-  }
-  Decoded level(int l, bool grey) const { return TestSupport::decode_level(sid->image(), l, grey); }
+TestSupport::EncodeSettings settings_for(float step, int levels, bool dither) {
+  TestSupport::EncodeSettings settings;
+  settings.base_step = step;
+  settings.levels = levels;
+  settings.dither = dither;
+  settings.code_block_width = 32;
+  settings.code_block_height = 16;
+  settings.big_block_size = 64;
+  settings.metadata_block = make_metadata_block(dither, {});
+  return settings;
+}
 
-  std::unique_ptr<TestSupport::ScratchFile> file;
-  std::unique_ptr<MrSIDFile> sid;
+struct Coded : TestSupport::CodedPicture {
+  Coded(const Picture& picture, float step, int levels, bool dither = true)
+      : CodedPicture(picture, settings_for(step, levels, dither)) {}
+  Decoded level(int l, bool grey) const { return TestSupport::decode_level(image(), l, grey); }
 };
 
 // The source shrunk by 2^level with a plain box filter, at the decoder's level
