@@ -17,16 +17,14 @@
 #include <vector>
 
 #include "tests/support/address_space_limit.h"
+#include "tests/support/program_run.h"
 
 namespace SidtoolProcess {
 
 inline std::string sidtool_path() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidtool"; }
 
-struct Result {
-  int exit_code = -1;  // -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
+// Its exit code (-1 when it did not exit normally) and both output streams.
+using Result = Orvex::TestSupport::Outcome;
 
 // A running sidtool. Its standard error pipe holds only one page, so that a
 // child writing a lot of progress waits for the parent to read.
