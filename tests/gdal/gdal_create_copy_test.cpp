@@ -74,13 +74,13 @@ TEST_F(CreateCopyTest, KeepsGeoreferencingNoDataAndSamples) {
     EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
 
     const Orvex::TestSupport::Outcome info = Orvex::TestSupport::run_program(
-        std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", {"info", out}, scratch_.file(""));
+        std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", {"info", out}, scratch_.path());
     EXPECT_EQ(info.exit_code, 0) << info.err;
     const Orvex::TestSupport::Outcome host =
         Orvex::TestSupport::run_program(std::string(ORVEX_BINARY_DIR) + "/tools/sidhost",
                                         {std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so",
                                          out, "-o", scratch_.file("host.bmp")},
-                                        scratch_.file(""));
+                                        scratch_.path());
     EXPECT_EQ(host.exit_code, 0) << host.err;
   }
 }

@@ -53,7 +53,7 @@ Decoded sidtool_decode(const std::string& file, int level, const std::vector<int
                    std::to_string(region[2]) + "," + std::to_string(region[3]));
   }
   const Orvex::TestSupport::Outcome run = Orvex::TestSupport::run_program(
-      std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args, scratch.file(""));
+      std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args, scratch.path());
   if (run.exit_code != 0) throw std::runtime_error("sidtool decode failed: " + run.err);
   const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(out);
   return {image.width, image.height, image.pixels};
