@@ -47,18 +47,6 @@ Picture read_pnm(const std::string& path) {
   return picture;
 }
 
-void write_pnm(const std::string& path, const Picture& picture) {
-  if (picture.model != Orvex::PixelModel::kGrey && picture.model != Orvex::PixelModel::kRgb) {
-    throw std::invalid_argument("a PNM file holds grey or RGB pixels only");
-  }
-  std::ofstream out(path, std::ios::binary);
-  out << (picture.model == Orvex::PixelModel::kRgb ? "P6" : "P5") << '\n'
-      << picture.width << ' ' << picture.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(picture.pixels.data()),
-            static_cast<std::streamsize>(picture.pixels.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 Picture read_test_pnm(const std::string& name) {
   return read_pnm(std::string(ORVEX_TEST_DATA_DIR) + "/" + name);
 }

@@ -32,8 +32,6 @@ Picture synthetic_picture(int width, int height, Orvex::PixelModel model, unsign
 // A binary PGM (P5) or PPM (P6) file with 8-bit samples; anything else, or a
 // file cut short, throws std::runtime_error naming the path.
 Picture read_pnm(const std::string& path);
-// A grey picture as P5, an RGB one as P6; other models throw std::invalid_argument.
-void write_pnm(const std::string& path, const Picture& picture);
 // read_pnm of a file in tests/data.
 Picture read_test_pnm(const std::string& name);
 
