@@ -1,6 +1,5 @@
 #include "tests/encoder/reference_decoder.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "encoder/forward_wavelet.h"

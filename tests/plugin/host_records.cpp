@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "platform/win32_registry.h"
 #include "tests/plugin/loaded_plugin.h"

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -69,10 +68,7 @@ TEST(ImageIoTest, StripsGiveTheSameFileAsOneWrite) {
       writer->write_rows(image.row(y), std::min(7, image.height - y), image.row_bytes());
     }
     writer->finish();
-    std::ifstream a(whole, std::ios::binary), b(strips, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
-              std::string(std::istreambuf_iterator<char>(b), {}))
-        << ext;
+    EXPECT_EQ(Orvex::TestSupport::read_file(whole), Orvex::TestSupport::read_file(strips)) << ext;
     std::remove(whole.c_str());
     std::remove(strips.c_str());
   }
@@ -219,17 +215,12 @@ TEST(ImageIoTest, SixteenBitPnmSamplesAreScaled) {
   std::remove(path.c_str());
 }
 
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A small PNG whose header is then made to claim width x height (its CRC
 // mended, so that libpng reads on to the rows).
 std::string png_claiming(int width, int height) {
   const std::string path = temp("small.png");
   write_image(path, noise(4, 4, PixelModel::kGrey, 3));
-  std::string bytes = read_whole(path);
+  std::string bytes = Orvex::TestSupport::read_file(path);
   std::remove(path.c_str());
   auto put32 = [&](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
@@ -281,7 +272,7 @@ TEST(ImageIoTest, AFlatPngStaysSmallAndStillReads) {
   std::fill(flat.pixels.begin(), flat.pixels.end(), std::uint8_t{77});
   const std::string path = temp("flat.png");
   write_image(path, flat);
-  EXPECT_LT(read_whole(path).size(), 40000u);
+  EXPECT_LT(Orvex::TestSupport::read_file(path).size(), 40000u);
   EXPECT_EQ(read_image(path).pixels, flat.pixels);
   std::remove(path.c_str());
 }

@@ -2,8 +2,6 @@
 // library exception or to the very picture of the whole file, never a crash.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <vector>
 

@@ -2,7 +2,6 @@
 #include "tests/decoder/mrsid/mrsid_test_files.h"
 
 #include <atomic>
-#include <fstream>
 #include <stdexcept>
 
 #include <unistd.h>
