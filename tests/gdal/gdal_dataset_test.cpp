@@ -177,7 +177,7 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
 
   // sidtool's decode, or the library's for four-band pictures (sidtool writes
   // grey and RGB files only).
-  GdalTest::Decoded expected(int level, const std::vector<int>& region = {}) const {
+  Orvex::TestSupport::Picture expected(int level, const std::vector<int>& region = {}) const {
     if (GetParam().model == PixelModel::kCmyk) {
       return GdalTest::library_decode_cmyk(file_, level, region);
     }
@@ -254,9 +254,9 @@ TEST_P(DatasetTest, TranslatesEveryLevelAsSidtoolDecodesIt) {
     if (level > 0) args = {"-ovr", std::to_string(level - 1)};
     Dataset copy = GdalTest::translate(*dataset, args);
     ASSERT_TRUE(copy) << CPLGetLastErrorMsg();
-    const GdalTest::Decoded oracle = expected(level);
+    const Orvex::TestSupport::Picture oracle = expected(level);
     EXPECT_EQ(copy->GetRasterXSize(), oracle.width);
-    EXPECT_EQ(GdalTest::read_all(*copy), oracle.samples) << "level " << level;
+    EXPECT_EQ(GdalTest::read_all(*copy), oracle.pixels) << "level " << level;
   }
 }
 
@@ -272,14 +272,14 @@ TEST_P(DatasetTest, OutsizeAndBlocksAgreeWithTheLevels) {
   Dataset small = GdalTest::translate(*dataset, {"-outsize", std::to_string(overview->GetXSize()),
                                                  std::to_string(overview->GetYSize())});
   ASSERT_TRUE(small);
-  EXPECT_EQ(GdalTest::read_all(*small), expected(level).samples);
+  EXPECT_EQ(GdalTest::read_all(*small), expected(level).pixels);
 
   // Other resamplings are GDAL's, from the overviews and blocks.
   Dataset averaged = GdalTest::translate(
       *dataset, {"-r", "average", "-outsize", std::to_string(overview->GetXSize()),
                  std::to_string(overview->GetYSize())});
   ASSERT_TRUE(averaged) << CPLGetLastErrorMsg();
-  EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*averaged), expected(level).samples), 25.0);
+  EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*averaged), expected(level).pixels), 25.0);
 
   const std::vector<std::uint8_t> whole = GdalTest::read_all(*dataset);
   const int bands = dataset->GetRasterCount();
@@ -339,7 +339,7 @@ TEST_P(DatasetTest, WindowsMatchSidtoolRegions) {
         *dataset, {"-srcwin", std::to_string(window[0]), std::to_string(window[1]),
                    std::to_string(window[2]), std::to_string(window[3])});
     ASSERT_TRUE(copy) << CPLGetLastErrorMsg();
-    EXPECT_EQ(GdalTest::read_all(*copy), expected(0, window).samples)
+    EXPECT_EQ(GdalTest::read_all(*copy), expected(0, window).pixels)
         << window[0] << "," << window[1] << "," << window[2] << "," << window[3];
   }
 }
@@ -373,7 +373,7 @@ TEST(SampleTypeTest, ImagesReadInTheLibrarysEightBitSamples) {
     GDALRasterBand* band = dataset->GetRasterBand(1);
     EXPECT_EQ(band->GetRasterDataType(), GDT_Byte);
     EXPECT_EQ(GdalTest::read_all(*dataset),
-              GdalTest::sidtool_decode(path, 0, {}, true, scratch).samples)
+              GdalTest::sidtool_decode(path, 0, {}, true, scratch).pixels)
         << CPLGetLastErrorMsg();
   }
 }

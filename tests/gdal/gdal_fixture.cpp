@@ -41,8 +41,9 @@ std::vector<std::uint8_t> read_all(GDALDataset& dataset) {
   return samples;
 }
 
-Decoded sidtool_decode(const std::string& file, int level, const std::vector<int>& region,
-                       bool grey, const Orvex::TestSupport::ScratchFolder& scratch) {
+Orvex::TestSupport::Picture sidtool_decode(const std::string& file, int level,
+                                           const std::vector<int>& region, bool grey,
+                                           const Orvex::TestSupport::ScratchFolder& scratch) {
   const std::string out = scratch.file(grey ? "sidtool.pgm" : "sidtool.ppm");
   std::vector<std::string> args{"decode", file, "-o", out, "--level", std::to_string(level)};
   if (!region.empty()) {
@@ -54,10 +55,11 @@ Decoded sidtool_decode(const std::string& file, int level, const std::vector<int
       std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args, scratch.path());
   if (run.exit_code != 0) throw std::runtime_error("sidtool decode failed: " + run.err);
   const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(out);
-  return {image.width, image.height, image.pixels};
+  return {image.width, image.height, image.model, image.pixels};
 }
 
-Decoded library_decode_cmyk(const std::string& file, int level, const std::vector<int>& region) {
+Orvex::TestSupport::Picture library_decode_cmyk(const std::string& file, int level,
+                                                const std::vector<int>& region) {
   Orvex::MrSIDFile sid(Orvex::FileSpecification(file.c_str()));
   const Orvex::_dimension<int> size = sid.size_at_level(level);
   const std::vector<int> r =
@@ -67,8 +69,10 @@ Decoded library_decode_cmyk(const std::string& file, int level, const std::vecto
   navigator.set_region(Orvex::_rectangle(r[0], r[1], 0, r[0] + r[2] - 1, r[1] + r[3] - 1, 0));
   Orvex::ImageBufferInfo layout;
   layout.set_colorspace(Orvex::ColorSpace(Orvex::COLORSPACE_CMYK, 4));
-  Decoded decoded{r[2], r[3], std::vector<std::uint8_t>(static_cast<std::size_t>(r[2]) * r[3] * 4)};
-  Orvex::ImageBuffer buffer(layout, decoded.samples.data());
+  Orvex::TestSupport::Picture decoded{
+      r[2], r[3], Orvex::PixelModel::kCmyk,
+      std::vector<std::uint8_t>(static_cast<std::size_t>(r[2]) * r[3] * 4)};
+  Orvex::ImageBuffer buffer(layout, decoded.pixels.data());
   navigator.decode(buffer);
   return decoded;
 }

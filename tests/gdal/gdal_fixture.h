@@ -32,17 +32,14 @@ std::vector<std::uint8_t> read_all(GDALDataset& dataset);
 
 // What `sidtool decode FILE --level L [--region X,Y,W,H]` writes, as
 // interleaved samples (grey pictures as one sample per pixel).
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> samples;
-};
-Decoded sidtool_decode(const std::string& file, int level, const std::vector<int>& region,
-                       bool grey, const Orvex::TestSupport::ScratchFolder& scratch);
+Orvex::TestSupport::Picture sidtool_decode(const std::string& file, int level,
+                                           const std::vector<int>& region, bool grey,
+                                           const Orvex::TestSupport::ScratchFolder& scratch);
 
 // The library's decode of a level or region of a four-band file as C, M, Y, K
 // samples, for the pictures that sidtool cannot write.
-Decoded library_decode_cmyk(const std::string& file, int level, const std::vector<int>& region);
+Orvex::TestSupport::Picture library_decode_cmyk(const std::string& file, int level,
+                                                const std::vector<int>& region);
 
 // gdal_translate in the process, into a MEM dataset.
 Dataset translate(GDALDataset& source, const std::vector<std::string>& args);
