@@ -6,8 +6,7 @@ namespace Orvex::Gdal {
 
 bool geotransform_of(const MrSIDImage& image, GeoTransform& transform) {
   if (!image.georeferenced()) return false;
-  transform = to_geotransform(
-      {image.x_ul(), image.y_ul(), image.x_res(), image.y_res(), image.x_rot(), image.y_rot()});
+  transform = to_geotransform(image.georeference());
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
+#include "decoder/image/pixel_conversion.h"
 #include "decoder/image/raster.h"
 
 namespace Orvex {
@@ -144,7 +145,7 @@ void ImageBuffer::convert_background() {
   Pixel converted(layout);
   converted.set_dynamic_range_window(destination_window_);
   converted.set_dynamic_range_level(destination_level_);
-  background_.convert_to(converted);
+  convert_pixel(background_, converted);
   background_ = converted;
 }
 

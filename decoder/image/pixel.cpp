@@ -4,16 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decoder/color/transformer_registry.h"
 #include "decoder/foundation/exception.h"
-#include "decoder/foundation/invalid_argument_exception.h"
-#include "decoder/foundation/message_format.h"
 #include "decoder/image/saturate_sample.h"
 
 namespace Orvex {
 namespace {
-
-constexpr StatusCode kCannotFindTransformer = 0x010000d8;
 
 // BIP, identity band map, samples_per_pixel = nbands: the layout of a pixel
 // built from samples.
@@ -28,17 +23,6 @@ ImageBufferInfo pixel_layout(const ImageBufferInfo& layout) {
 std::size_t sample_span(const ImageBufferInfo& info) {
   return static_cast<std::size_t>(std::max(info.samples_per_pixel(), 0)) *
          static_cast<std::size_t>(info.bytes_per_sample());
-}
-
-// Whether every band of info lies inside a pixel's sample block, so that a
-// transformer may read or write the block through info's band map.
-bool band_map_fits(const ImageBufferInfo& info, std::size_t block_bytes) {
-  const std::int32_t bytes = info.bytes_per_sample();
-  if (bytes <= 0) return false;
-  const std::size_t samples = block_bytes / static_cast<std::size_t>(bytes);
-  for (const std::int32_t offset : info.band_map())
-    if (offset < 0 || static_cast<std::size_t>(offset) >= samples) return false;
-  return true;
 }
 
 }  // namespace
@@ -101,39 +85,6 @@ void Pixel::set_samples(const void* raw) {
   SampleBlock block(block_size(info_));
   if (raw) std::memcpy(block.data(), raw, std::min(sample_span(info_), block.size()));
   samples_ = std::move(block);
-}
-
-void Pixel::convert_to(Pixel& destination) const {
-  if (!destination.has_samples()) destination.set_samples(nullptr);
-  std::unique_ptr<ImageTransformer> transformer = find_transformer(destination.info_, info_);
-  if (!transformer)
-    throw Exception(format_status(
-        kCannotFindTransformer,
-        {colorspace_name(info_.colorspace()), colorspace_name(destination.info_.colorspace())}));
-  // A pixel without samples converts as zeros.
-  const Pixel* source = this;
-  Pixel zeros;
-  if (!has_samples()) {
-    zeros = *this;
-    zeros.set_samples(nullptr);
-    source = &zeros;
-  }
-  if (!band_map_fits(destination.info_, destination.sample_bytes()) ||
-      !band_map_fits(source->info_, source->sample_bytes()))
-    throw InvalidArgumentException("Pixel layout does not fit its samples");
-
-  const _dimension<std::int32_t> one_pixel(1, 1);
-  const auto row_bytes = [](const ImageBufferInfo& info) {
-    return info.samples_per_pixel() * info.bytes_per_sample();
-  };
-  transformer->set_destination(destination.samples(), one_pixel, row_bytes(destination.info_),
-                               destination.info_);
-  if (is_window_set(destination.window_)) transformer->set_destination_window(destination.window_);
-  if (is_level_set(destination.level_)) transformer->set_destination_level(destination.level_);
-  transformer->set_source(source->samples(), one_pixel, row_bytes(info_), info_);
-  if (is_window_set(window_)) transformer->set_source_window(window_);
-  if (is_level_set(level_)) transformer->set_source_level(level_);
-  transformer->transform();
 }
 
 }  // namespace Orvex

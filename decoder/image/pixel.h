@@ -54,11 +54,6 @@ class Pixel {
   void set_dynamic_range_window(float window) { window_ = window; }
   void set_dynamic_range_level(float level) { level_ = level; }
 
-  // Converts this pixel into destination's layout and dynamic range through a
-  // colour transformer of the registry. Throws Exception "Cannot find
-  // transformer for %s to %s" (the two colour-space names) when there is none.
-  void convert_to(Pixel& destination) const;
-
  private:
   template <typename T>
   void pick_bands(const T* samples, const ImageBufferInfo& layout);

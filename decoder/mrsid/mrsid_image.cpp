@@ -116,12 +116,7 @@ MrSIDImage::MrSIDImage() = default;
 
 MrSIDImage::MrSIDImage(SamePropertiesAs same)
     : georeferenced_(same.source.georeferenced_),
-      x_res_(same.source.x_res_),
-      y_res_(same.source.y_res_),
-      x_ul_(same.source.x_ul_),
-      y_ul_(same.source.y_ul_),
-      x_rot_(same.source.x_rot_),
-      y_rot_(same.source.y_rot_),
+      georeference_(same.source.georeference_),
       dither_(same.source.dither_),
       input_lut_(same.source.input_lut_),
       default_pixel_(same.source.default_pixel_) {}
@@ -194,23 +189,27 @@ ColorSpace MrSIDImage::color_scheme() const {
 }
 
 void MrSIDImage::derive_properties() {
-  y_ul_ = height() - 1.0;
+  georeference_.y_ul = height() - 1.0;
   const MetadataReader& meta = metadata();
   if (meta.is_empty()) {
-    georeferenced_ = read_georeference(&x_res_, &y_res_, &x_ul_, &y_ul_, &x_rot_, &y_rot_);
+    georeferenced_ = read_outside_georeference();
     dither_ = true;
   } else {
     read_metadata_georeference();
     dither_ = !meta.has(kNoDither);
     // A world file beside the image overrides the metadata's georeferencing.
-    if (read_georeference(&x_res_, &y_res_, &x_ul_, &y_ul_, &x_rot_, &y_rot_))
-      georeferenced_ = true;
+    if (read_outside_georeference()) georeferenced_ = true;
   }
   load_input_lut();
   if (color_scheme().code() == COLORSPACE_UNKNOWN) throw Exception(kUnknownColorspace);
   if (meta.is_empty()) return;
   load_default_pixel();
   load_dynamic_range();
+}
+
+bool MrSIDImage::read_outside_georeference() {
+  WorldGeoreference& g = georeference_;
+  return read_georeference(&g.x_res, &g.y_res, &g.x_ul, &g.y_ul, &g.x_rot, &g.y_rot);
 }
 
 void MrSIDImage::read_metadata_georeference() {
@@ -220,16 +219,16 @@ void MrSIDImage::read_metadata_georeference() {
     if (origin.width() < 2)
       throw DataFormatException("IMAGE::XY_ORIGIN holds fewer than two values");
     georeferenced_ = true;
-    x_ul_ = origin.value(0, 0).as_double();
-    y_ul_ = origin.value(0, 1).as_double();
-    x_res_ = meta.lookup(kXResolution).first().as_double();
-    y_res_ = meta.lookup(kYResolution).first().as_double();
+    georeference_.x_ul = origin.value(0, 0).as_double();
+    georeference_.y_ul = origin.value(0, 1).as_double();
+    georeference_.x_res = meta.lookup(kXResolution).first().as_double();
+    georeference_.y_res = meta.lookup(kYResolution).first().as_double();
   } else {
     georeferenced_ = false;
   }
   if (meta.has(kXRotation) && meta.has(kYRotation)) {
-    x_rot_ = meta.lookup(kXRotation).first().as_double();
-    y_rot_ = meta.lookup(kYRotation).first().as_double();
+    georeference_.x_rot = meta.lookup(kXRotation).first().as_double();
+    georeference_.y_rot = meta.lookup(kYRotation).first().as_double();
   }
 }
 
@@ -322,10 +321,10 @@ void MrSIDImage::dump(std::ostream& out) const {
   out << "  Image height: " << height() << "\n";
   out << "  Samples-per-pixel: " << num_bands() << "\n";
   out << "  Number of levels: " << nlev() << "\n";
-  out << "  X UL: " << x_ul_ << "\n";
-  out << "  Y UL: " << y_ul_ << "\n";
-  out << "  X res: " << x_res_ << "\n";
-  out << "  Y res: " << y_res_ << "\n";
+  out << "  X UL: " << georeference_.x_ul << "\n";
+  out << "  Y UL: " << georeference_.y_ul << "\n";
+  out << "  X res: " << georeference_.x_res << "\n";
+  out << "  Y res: " << georeference_.y_res << "\n";
   out << "  File version: " << static_cast<unsigned>(v[0]) << "." << static_cast<unsigned>(v[1])
       << "." << static_cast<unsigned>(v[2]) << std::endl;
   out << "Metadata Keys:"

@@ -10,6 +10,7 @@
 #include "decoder/image/clut.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/pixel.h"
+#include "decoder/mrsid/world_georeference.h"
 
 namespace Orvex {
 
@@ -51,12 +52,13 @@ class MrSIDImage {
 
   bool dither_enabled() const { return dither_; }
   bool georeferenced() const { return georeferenced_; }
-  double x_res() const { return x_res_; }
-  double y_res() const { return y_res_; }
-  double x_ul() const { return x_ul_; }
-  double y_ul() const { return y_ul_; }
-  double x_rot() const { return x_rot_; }
-  double y_rot() const { return y_rot_; }
+  const WorldGeoreference& georeference() const { return georeference_; }
+  double x_res() const { return georeference_.x_res; }
+  double y_res() const { return georeference_.y_res; }
+  double x_ul() const { return georeference_.x_ul; }
+  double y_ul() const { return georeference_.y_ul; }
+  double x_rot() const { return georeference_.x_rot; }
+  double y_rot() const { return georeference_.y_rot; }
 
   const Clut& input_lut() const { return input_lut_; }
   // The background value; without default samples it still carries the
@@ -79,17 +81,14 @@ class MrSIDImage {
 
  private:
   void read_metadata_georeference();
+  // read_georeference into this image's values.
+  bool read_outside_georeference();
   void load_input_lut();
   void load_default_pixel();
   void load_dynamic_range();
 
   bool georeferenced_ = false;
-  double x_res_ = 1.0;
-  double y_res_ = 1.0;
-  double x_ul_ = 0.0;
-  double y_ul_ = 0.0;
-  double x_rot_ = 0.0;
-  double y_rot_ = 0.0;
+  WorldGeoreference georeference_;
   bool dither_ = true;
   Clut input_lut_;
   Pixel default_pixel_;

@@ -8,6 +8,7 @@
 
 #include "decoder/color/transformer_registry.h"
 #include "decoder/foundation/exception.h"
+#include "decoder/image/pixel_conversion.h"
 #include "decoder/image/typed_pixel.h"
 
 namespace Orvex {
@@ -102,7 +103,7 @@ TEST(Pixel, ConvertsIntoAnotherLayoutAndRange) {
   const Pixel source(rgb, layout(COLORSPACE_RGB, SAMPLE_FLOAT), kUnsetDynamicRangeWindow,
                      kUnsetDynamicRangeLevel);
   Pixel grey(layout(COLORSPACE_GRAYSCALE, SAMPLE_UCHAR));
-  source.convert_to(grey);
+  convert_pixel(source, grey);
   // 0.3 * 255 + 0.6 * 127.5 = 153, mapped by 256/255 plus a half.
   EXPECT_EQ(grey.sample<std::uint8_t>(0), 154);
 
@@ -110,7 +111,7 @@ TEST(Pixel, ConvertsIntoAnotherLayoutAndRange) {
   Pixel windowed(layout(COLORSPACE_RGB, SAMPLE_UCHAR));
   windowed.set_dynamic_range_window(101.0f);
   windowed.set_dynamic_range_level(100.0f);
-  source.convert_to(windowed);
+  convert_pixel(source, windowed);
   EXPECT_EQ(windowed.sample<std::uint8_t>(0), 150);
   EXPECT_EQ(windowed.sample<std::uint8_t>(2), 50);
 }
@@ -123,7 +124,7 @@ TEST(Pixel, ConversionWithoutTransformerNamesBothSpaces) {
   ImageBufferInfo yiqk = layout(COLORSPACE_YIQK, SAMPLE_UCHAR);
   destination = Pixel(yiqk);
   try {
-    source.convert_to(destination);
+    convert_pixel(source, destination);
     FAIL() << "no exception";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.message(), "Cannot find transformer for RGB to YIQK");
