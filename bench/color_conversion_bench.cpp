@@ -10,10 +10,8 @@
 #include "decoder/color/basic_raster_transformer.h"
 #include "decoder/color/color_space_transformer.h"
 #include "decoder/color/float_row_kernel.h"
-#include "decoder/color/pixel_copier.h"
+#include "decoder/color/pixel_transformers.h"
 #include "decoder/color/transformer_registry.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
-#include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
 #include "decoder/image/image_buffer_info.h"
 
 namespace Orvex {

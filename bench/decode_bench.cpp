@@ -1,6 +1,7 @@
 // The whole decode through the navigator, as the plug-in and sidtool run it,
 // on the pictures that scripts/bench-pictures makes: full resolution, a
-// reduced level and a region away from the edges.
+// reduced level and a region away from the edges, each also on the plain
+// kernels ("/plain").
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "decoder/color/transformer_registry.h"
 #include "decoder/database/mrsid_navigator.h"
+#include "decoder/foundation/kernel_dispatch.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/image_buffer.h"
 #include "decoder/mrsid/mrsid_file.h"
@@ -19,9 +21,9 @@ namespace {
 using Orvex::_rectangle;
 
 // Decodes view at level into a buffer of the plug-in's layout, as often as
-// the benchmark asks.
+// the benchmark asks, on the plain kernels or the processor's fastest.
 void decode_view(benchmark::State& state, const std::string& path, int level,
-                 const _rectangle& view) {
+                 const _rectangle& view, bool plain) {
   if (!std::filesystem::exists(path)) {
     state.SkipWithError(("missing " + path + ": run scripts/bench-pictures").c_str());
     return;
@@ -39,6 +41,7 @@ void decode_view(benchmark::State& state, const std::string& path, int level,
   }
   const std::int64_t row_bytes = (view.width() * (grey ? 1 : 3) + 3) / 4 * 4;
   std::vector<std::uint8_t> memory(static_cast<std::size_t>(row_bytes * view.height()));
+  const Orvex::PlainKernelsScope kernels(plain);
   Orvex::MrSIDNavigator navigator(file.image());
   navigator.set_level(level);
   navigator.set_region(view);
@@ -47,8 +50,9 @@ void decode_view(benchmark::State& state, const std::string& path, int level,
     navigator.decode(buffer);
     benchmark::DoNotOptimize(memory.data());
   }
-  state.counters["Mpixel/s"] = benchmark::Counter(
-      static_cast<double>(view.width() * view.height()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(static_cast<double>(view.width() * view.height()) * 1e-6,
+                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 _rectangle whole_level(const std::string& path, int level) {
@@ -71,18 +75,21 @@ const bool registered = [] {
   for (const char* name : {"crop_rgb", "crop_grey", "mosaic_rgb", "mosaic_grey"}) {
     const std::string path = folder + "/" + name + ".sid";
     const bool mosaic = std::string(name).rfind("mosaic", 0) == 0;
-    auto* full = benchmark::RegisterBenchmark(
-        (std::string("Decode/") + name + "/level0").c_str(),
-        [=](benchmark::State& s) { decode_view(s, path, 0, whole_level(path, 0)); });
-    auto* level3 = benchmark::RegisterBenchmark(
-        (std::string("Decode/") + name + "/level3").c_str(),
-        [=](benchmark::State& s) { decode_view(s, path, 3, whole_level(path, 3)); });
-    const int side = mosaic ? 1024 : 512;
-    auto* region = benchmark::RegisterBenchmark(
-        (std::string("Decode/") + name + "/region" + std::to_string(side)).c_str(),
-        [=](benchmark::State& s) { decode_view(s, path, 0, centre(path, side)); });
-    for (auto* b : {full, level3, region}) b->Unit(benchmark::kMillisecond);
-    if (mosaic) full->Iterations(3);
+    for (const bool plain : {false, true}) {
+      const std::string prefix = std::string("Decode/") + name + (plain ? "/plain" : "");
+      auto* full = benchmark::RegisterBenchmark(
+          (prefix + "/level0").c_str(),
+          [=](benchmark::State& s) { decode_view(s, path, 0, whole_level(path, 0), plain); });
+      auto* level3 = benchmark::RegisterBenchmark(
+          (prefix + "/level3").c_str(),
+          [=](benchmark::State& s) { decode_view(s, path, 3, whole_level(path, 3), plain); });
+      const int side = mosaic ? 1024 : 512;
+      auto* region = benchmark::RegisterBenchmark(
+          (prefix + "/region" + std::to_string(side)).c_str(),
+          [=](benchmark::State& s) { decode_view(s, path, 0, centre(path, side), plain); });
+      for (auto* b : {full, level3, region}) b->Unit(benchmark::kMillisecond);
+      if (mosaic) full->Iterations(3);
+    }
   }
   return true;
 }();

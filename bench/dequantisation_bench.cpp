@@ -1,5 +1,6 @@
-// Dequantisation of code-block windows into a leaf plane: the AVX2 form against the table loop,
-// with and without the dither of band 0, on sparse indices as detail bands hold them.
+// Dequantisation of code-block windows into a leaf plane: the processor's fastest kernels against
+// the plain ones, with and without the dither of band 0, on sparse indices as detail bands hold
+// them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/plain_kernels.h"
 #include "decoder/wavelet/dequantisation.h"
 
 namespace {
@@ -34,7 +36,6 @@ const std::vector<std::int32_t>& indices() {
   return q;
 }
 
-template <auto Dequantise>
 void BM_Dequantise(benchmark::State& state) {
   const std::vector<std::int32_t>& q = indices();
   const std::optional<DitherOffsets> dither =
@@ -45,7 +46,8 @@ void BM_Dequantise(benchmark::State& state) {
       const std::span<const std::int32_t> window(
           q.data() + static_cast<std::size_t>(w) * kSide * kSide, std::size_t{kSide} * kSide);
       const int column = (w % 8) * kSide;
-      Dequantise(window, kSide, kSide, 3.25f, dither, column, 0, plane.data() + column, kStride);
+      dequantise_into(window, kSide, kSide, 3.25f, dither, column, 0, plane.data() + column,
+                      kStride);
     }
     benchmark::ClobberMemory();
   }
@@ -53,7 +55,7 @@ void BM_Dequantise(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * kWindows * kSide * kSide),
                          benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Dequantise<dequantise_into>)->Name("Dequantise/fast")->Arg(0)->Arg(1);
-BENCHMARK(BM_Dequantise<dequantise_into_plain>)->Name("Dequantise/plain")->Arg(0)->Arg(1);
+BENCHMARK(BM_Dequantise)->Name("Dequantise/fast")->Arg(0)->Arg(1);
+BENCHMARK(OrvexBench::on_plain_kernels<BM_Dequantise>)->Name("Dequantise/plain")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Inverse 9/7 synthesis: whole trees and the strips a decode works in, and the vertical pass
-// row-wise against column by column.
+// row-wise against column by column; "/plain" runs the same on the plain lifting kernels.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/plain_kernels.h"
 #include "decoder/foundation/orvex_default_callbacks.h"
 #include "decoder/foundation/rectangle.h"
 #include "decoder/wavelet/lifting_synthesis.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace Orvex;
+using OrvexBench::on_plain_kernels;
 
 void fill_leaves(Subband& root) {
   std::mt19937 rng(1);
@@ -51,6 +53,12 @@ BENCHMARK(BM_SynthesizeRegion)
     ->Args({4096, 128})
     ->Args({512, 128})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(on_plain_kernels<BM_SynthesizeRegion>)
+    ->Name("Synthesis/tree/plain")
+    ->Args({1024, 1024})
+    ->Args({4096, 128})
+    ->Args({512, 128})
+    ->Unit(benchmark::kMillisecond);
 
 // One line of 4096 output samples.
 void BM_SynthesizeLine(benchmark::State& state) {
@@ -65,6 +73,7 @@ void BM_SynthesizeLine(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SynthesizeLine)->Name("Synthesis/line");
+BENCHMARK(on_plain_kernels<BM_SynthesizeLine>)->Name("Synthesis/line/plain");
 
 // The vertical pass of a 2048-column strip of 128 rows: row-wise lifting, or one strided
 // column at a time.
@@ -96,5 +105,9 @@ void BM_VerticalPass(benchmark::State& state) {
       static_cast<double>(state.iterations()) * width * rows, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VerticalPass)->Name("Synthesis/vertical_pass")->ArgName("row_wise")->Arg(1)->Arg(0);
+BENCHMARK(on_plain_kernels<BM_VerticalPass>)
+    ->Name("Synthesis/vertical_pass/plain")
+    ->ArgName("row_wise")
+    ->Arg(1);
 
 }  // namespace

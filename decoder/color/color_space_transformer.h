@@ -3,14 +3,11 @@
 
 #include <bit>
 #include <cstdint>
-#include <memory>
 #include <type_traits>
 
 #include "decoder/color/basic_raster_transformer.h"
 #include "decoder/color/float_row_kernel.h"
-#include "decoder/color/pixel_copier.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
-#include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
+#include "decoder/color/pixel_transformers.h"
 
 namespace Orvex {
 
@@ -117,22 +114,5 @@ class ColorSpaceTransformer : public BasicRasterTransformer<P> {
 
   const FloatRowKernels* kernels_ = nullptr;  // null: the processor's fastest
 };
-
-// The transformer of operator family Operator for an unsigned 8-bit
-// destination and a source of the given sample type, or null for a source
-// type without one.
-template <template <typename, typename> class Operator>
-std::unique_ptr<ImageTransformer> make_color_space_transformer(std::uint32_t source_sample_type) {
-  switch (source_sample_type) {
-    case SAMPLE_UCHAR:
-      return std::make_unique<ColorSpaceTransformer<Operator<std::uint8_t, std::uint8_t>>>();
-    case SAMPLE_USHORT:
-      return std::make_unique<ColorSpaceTransformer<Operator<std::uint8_t, std::uint16_t>>>();
-    case SAMPLE_FLOAT:
-      return std::make_unique<ColorSpaceTransformer<Operator<std::uint8_t, float>>>();
-    default:
-      return nullptr;
-  }
-}
 
 }  // namespace Orvex

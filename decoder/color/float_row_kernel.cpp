@@ -5,19 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
-#include "decoder/color/pixel_copier.h"
+#include "decoder/color/pixel_transformers.h"
 #include "decoder/color/yiq_coefficients.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
-#include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
-#include "decoder/foundation/cpu_features.h"
+#include "decoder/foundation/kernel_dispatch.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define ORVEX_X86_KERNELS 1
+#if ORVEX_X86_KERNELS
 #include <immintrin.h>
-#else
-#define ORVEX_X86_KERNELS 0
 #endif
 
 namespace Orvex {
@@ -43,9 +39,7 @@ const FloatRowKernels kGenericKernels{"generic", &convert_generic<YiqToRgb, 3, 3
 
 // AVX2 kernels, eight pixels per step. They repeat the formulas of the
 // operators operation for operation, so every intermediate float is rounded
-// as in the plain loop. The target does not include FMA: a fused multiply-add
-// would skip the rounding of the product.
-#define ORVEX_AVX2 __attribute__((target("avx2")))
+// as in the plain loop.
 
 // The bounds of every 8-bit destination are whole numbers from 0 to 255,
 // which lets the kernels clamp after the conversion to bytes; anything else
@@ -310,14 +304,13 @@ const FloatRowKernels kAvx2Kernels{"avx2", &avx2_yiq_to_rgb, &avx2_yiqk_to_rgb, 
 // AVX-512 YIQ to RGB, sixteen pixels per step, the same operations as the AVX2 kernel. The
 // bytes of the three colours gather into pixels with one byte permute (VBMI); masked loads
 // and stores take the last pixels of a row, so nothing is written past them.
-#define ORVEX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 struct Avx512Mapping {
   __m512 src_min, scale, base, highest;
   __m128i lowest_bytes, highest_bytes;
 };
 
-ORVEX_AVX512 inline Avx512Mapping avx512_mapping(const FloatMapping& m) {
+ORVEX_AVX512_BYTES inline Avx512Mapping avx512_mapping(const FloatMapping& m) {
   return {_mm512_set1_ps(m.src_min),
           _mm512_set1_ps(m.scale),
           _mm512_set1_ps(m.base),
@@ -329,7 +322,7 @@ ORVEX_AVX512 inline Avx512Mapping avx512_mapping(const FloatMapping& m) {
 // avx2_truncated and the packs: integers below 0 (NaN, -inf and what lies below the lowest
 // value among them) become 0 and those above 255 become 255, as the saturating packs give.
 template <bool kShift, bool kClamp>
-ORVEX_AVX512 inline __m128i avx512_bytes(__m512 v, const Avx512Mapping& m) {
+ORVEX_AVX512_BYTES inline __m128i avx512_bytes(__m512 v, const Avx512Mapping& m) {
   if constexpr (kShift) v = _mm512_sub_ps(v, m.src_min);
   // The zero-masked forms with every lane set: GCC 12's plain ones start from an undefined
   // vector that -Wmaybe-uninitialized takes for an uninitialised one.
@@ -343,7 +336,7 @@ ORVEX_AVX512 inline __m128i avx512_bytes(__m512 v, const Avx512Mapping& m) {
 }
 
 // Byte k of sixteen pixels from R (bytes 0-15), G (16-31) and B (32-47).
-ORVEX_AVX512 inline __m512i avx512_pixel_order(bool reversed) {
+ORVEX_AVX512_BYTES inline __m512i avx512_pixel_order(bool reversed) {
   alignas(64) std::int8_t order[64] = {};
   for (int p = 0; p < 16; ++p)
     for (int c = 0; c < 3; ++c)
@@ -352,16 +345,16 @@ ORVEX_AVX512 inline __m512i avx512_pixel_order(bool reversed) {
 }
 
 // Y + i * I + q * Q, as avx2_yiq_row adds them.
-ORVEX_AVX512 inline __m512 avx512_yiq_row(__m512 y, __m512 i, __m512 q, YiqRow row) {
+ORVEX_AVX512_BYTES inline __m512 avx512_yiq_row(__m512 y, __m512 i, __m512 q, YiqRow row) {
   return _mm512_add_ps(_mm512_add_ps(y, _mm512_mul_ps(_mm512_set1_ps(row.i), i)),
                        _mm512_mul_ps(_mm512_set1_ps(row.q), q));
 }
 
 // Sixteen pixels (the lanes of the mask; the others read as 0) as 48 bytes of pixels.
 template <bool kShift, bool kClamp>
-ORVEX_AVX512 inline __m512i avx512_yiq_step(const float* py, const float* pi, const float* pq,
-                                            __mmask16 lanes, const Avx512Mapping& m,
-                                            __m512i order) {
+ORVEX_AVX512_BYTES inline __m512i avx512_yiq_step(const float* py, const float* pi, const float* pq,
+                                                  __mmask16 lanes, const Avx512Mapping& m,
+                                                  __m512i order) {
   const __m512 y = _mm512_maskz_loadu_ps(lanes, py);
   const __m512 i = _mm512_maskz_loadu_ps(lanes, pi);
   const __m512 q = _mm512_maskz_loadu_ps(lanes, pq);
@@ -377,7 +370,7 @@ ORVEX_AVX512 inline __m512i avx512_yiq_step(const float* py, const float* pi, co
 }
 
 template <bool kShift, bool kClamp>
-ORVEX_AVX512 void avx512_yiq_rows(const FloatConversion& c) {
+ORVEX_AVX512_BYTES void avx512_yiq_rows(const FloatConversion& c) {
   const Avx512Mapping m = avx512_mapping(c.mapping);
   const __m512i order = avx512_pixel_order(c.reversed);
   const std::int32_t width = c.width;
@@ -416,21 +409,20 @@ const FloatRowKernels kAvx512Kernels{"avx512", &avx512_yiq_to_rgb, &avx2_yiqk_to
 
 #endif  // ORVEX_X86_KERNELS
 
+// The sets beyond the generic one, slowest first; YIQK and grey rows stay with the AVX2
+// kernels.
+constexpr std::initializer_list<KernelCandidate<FloatRowKernels>> kWiderKernels = {
+#if ORVEX_X86_KERNELS
+    {InstructionSet::kAvx2, &kAvx2Kernels},
+    {InstructionSet::kAvx512Bytes, &kAvx512Kernels},
+#endif
+};
+
 }  // namespace
 
-std::vector<const FloatRowKernels*> runnable_float_row_kernels() {
-  std::vector<const FloatRowKernels*> kernels{&kGenericKernels};
-#if ORVEX_X86_KERNELS
-  if (cpu_runs_avx2()) kernels.push_back(&kAvx2Kernels);
-  // YIQK and grey rows stay with the AVX2 kernels.
-  if (cpu_runs_avx2() && cpu_runs_avx512_bytes()) kernels.push_back(&kAvx512Kernels);
-#endif
-  return kernels;
-}
-
-const FloatRowKernels& float_row_kernels() {
-  static const FloatRowKernels* const fastest = runnable_float_row_kernels().back();
-  return *fastest;
+const KernelTable<FloatRowKernels>& float_row_kernel_table() {
+  static const KernelTable<FloatRowKernels> table(kGenericKernels, kWiderKernels);
+  return table;
 }
 
 }  // namespace Orvex

@@ -9,6 +9,7 @@
 
 #include "decoder/color/color_formula.h"
 #include "decoder/color/float_mapping.h"
+#include "decoder/foundation/kernel_dispatch.h"
 #include "decoder/image/raster.h"
 
 namespace Orvex {
@@ -155,11 +156,14 @@ struct FloatRowKernels {
   FloatConversionKernel grey;         // PixelCopier: the first plane to grey bytes
 };
 
-// The fastest kernels that this processor runs, chosen once on first use.
-const FloatRowKernels& float_row_kernels();
-
-// Every kernel set that this processor runs, the generic one first: for tests
-// and benchmarks, which compare them.
-std::vector<const FloatRowKernels*> runnable_float_row_kernels();
+// Every kernel set that this processor runs, the generic one first and the
+// fastest last: for tests and benchmarks, which compare them.
+const KernelTable<FloatRowKernels>& float_row_kernel_table();
+inline std::vector<const FloatRowKernels*> runnable_float_row_kernels() {
+  return float_row_kernel_table().runnable();
+}
+// The fastest kernels that this processor runs, or the generic ones while plain
+// kernels are forced.
+inline const FloatRowKernels& float_row_kernels() { return float_row_kernel_table().chosen(); }
 
 }  // namespace Orvex

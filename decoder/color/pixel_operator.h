@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "decoder/color/sample_range.h"
+#include "decoder/foundation/exception.h"
 #include "decoder/image/image_buffer_info.h"
 #include "decoder/image/saturate_sample.h"
 
@@ -27,13 +28,20 @@ class PixelOperator {
   PixelOperator() = default;
   PixelOperator(const PixelOperator&) = default;
   PixelOperator& operator=(const PixelOperator&) = default;
-  virtual ~PixelOperator();
+  virtual ~PixelOperator() = default;
 
   // Checks the sample sizes of the two layouts and sets the range state.
   // Throws Exception "PixelOperator: source buffer properties mismatch" or
   // "PixelOperator: destination buffer properties mismatch", and
   // InvalidArgumentException "Attempt to set range with min > max.".
-  virtual void prepare(const ImageBufferInfo& destination, const ImageBufferInfo& source);
+  virtual void prepare(const ImageBufferInfo& destination, const ImageBufferInfo& source) {
+    if (source.bytes_per_sample() != static_cast<std::int32_t>(sizeof(Src)))
+      throw Exception("PixelOperator: source buffer properties mismatch");
+    Range::check_bits_per_sample(source.bits_per_sample());
+    if (destination.bytes_per_sample() != static_cast<std::int32_t>(sizeof(Dst)))
+      throw Exception("PixelOperator: destination buffer properties mismatch");
+    range_ = Range::for_layouts(destination, source);
+  }
 
   const Range& range() const { return range_; }
 
@@ -47,23 +55,22 @@ class PixelOperator {
       return static_cast<Value>(saturate_sample<Src>(value));
   }
 
- protected:
-  // Throws Exception "<name>: invalid colorspace provided" unless the layouts
-  // have the given colour spaces and at least the bands the formula reads and
-  // writes.
-  static void require_colorspaces(const char* name, const ImageBufferInfo& destination,
-                                  std::int32_t destination_code, std::int32_t destination_bands,
-                                  const ImageBufferInfo& source, std::int32_t source_code,
-                                  std::int32_t source_bands);
-
  private:
   Range range_;
 };
 
-extern template class PixelOperator<std::uint8_t, std::uint8_t>;
-extern template class PixelOperator<std::uint8_t, std::uint16_t>;
-extern template class PixelOperator<std::uint8_t, float>;
-extern template class PixelOperator<std::uint16_t, std::uint16_t>;
-extern template class PixelOperator<float, float>;
+// Throws Exception "<name>: invalid colorspace provided" unless the layouts
+// have the given colour spaces and at least the bands the formula reads and
+// writes.
+void require_colorspaces(const char* name, const ImageBufferInfo& destination,
+                         std::int32_t destination_code, std::int32_t destination_bands,
+                         const ImageBufferInfo& source, std::int32_t source_code,
+                         std::int32_t source_bands);
+
+// Throws Exception "PixelCopier: incompatible source and destination
+// colorspace" unless the colour spaces and band counts are equal, or the
+// destination is Grayscale and the source Grayscale, YIQ or YIQK with at
+// least as many bands.
+void require_copyable(const ImageBufferInfo& destination, const ImageBufferInfo& source);
 
 }  // namespace Orvex

@@ -4,20 +4,49 @@
 #include <map>
 #include <string>
 
-#include "decoder/color/cmyk_to_rgb_pixel_transformer.h"
-#include "decoder/color/cmyk_to_rgbk_pixel_transformer.h"
-#include "decoder/color/cmyk_to_yiqk_pixel_transformer.h"
-#include "decoder/color/grayscale_to_rgb_pixel_transformer.h"
-#include "decoder/color/pixel_copier.h"
-#include "decoder/color/rgb_to_cmyk_pixel_transformer.h"
-#include "decoder/color/rgb_to_grayscale_pixel_transformer.h"
-#include "decoder/color/rgb_to_yiq_pixel_transformer.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
-#include "decoder/color/yiqk_to_cmyk_pixel_transformer.h"
-#include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
+#include "decoder/color/color_space_transformer.h"
+#include "decoder/color/pixel_transformers.h"
 #include "decoder/foundation/message_format.h"
 
 namespace Orvex {
+
+// The implementation behind the registry's factory of one operator: its
+// colour spaces, and its transformer for an unsigned 8-bit destination and
+// each source sample type (null for a type without one).
+template <const auto& kOperator>
+struct FactoryImp {
+  static constexpr std::int32_t kSourceColorSpace = kOperator.traits.source_colorspace;
+  static constexpr std::int32_t kDestinationColorSpace = kOperator.traits.destination_colorspace;
+  static std::unique_ptr<ImageTransformer> create(std::uint32_t source_sample_type) {
+    using U8 = std::uint8_t;
+    switch (source_sample_type) {
+      case SAMPLE_UCHAR:
+        return std::make_unique<ColorSpaceTransformer<PixelTransformer<kOperator, U8, U8>>>();
+      case SAMPLE_USHORT:
+        return std::make_unique<
+            ColorSpaceTransformer<PixelTransformer<kOperator, U8, std::uint16_t>>>();
+      case SAMPLE_FLOAT:
+        return std::make_unique<ColorSpaceTransformer<PixelTransformer<kOperator, U8, float>>>();
+      default:
+        return nullptr;
+    }
+  }
+};
+
+using CMYKtoRGBFactoryImp = FactoryImp<kCmykToRgb>;
+using CMYKtoRGBKFactoryImp = FactoryImp<kCmykToRgbk>;
+using RGBtoCMYKFactoryImp = FactoryImp<kRgbToCmyk>;
+using RGBtoGrayscaleFactoryImp = FactoryImp<kRgbToGrayscale>;
+using YIQtoRGBFactoryImp = FactoryImp<kYiqToRgb>;
+using RGBtoYIQFactoryImp = FactoryImp<kRgbToYiq>;
+using CMYKtoYIQKFactoryImp = FactoryImp<kCmykToYiqk>;
+using YIQKtoCMYKFactoryImp = FactoryImp<kYiqkToCmyk>;
+using YIQKtoRGBFactoryImp = FactoryImp<kYiqkToRgb>;
+using GrayscaleToRGBFactoryImp = FactoryImp<kGrayscaleToRgb>;
+// The fallback of equal colour spaces and of grey from luminance; it is never
+// registered under a key.
+using IdentityImp = FactoryImp<kCopy>;
+
 namespace {
 
 // Both are created on first use. Callers hold the plug-in lock, so the

@@ -37,7 +37,15 @@ const CodeBlockState* CodeBlockStateCache::find(const Key& key) const {
   return slot.used ? &slot.state : nullptr;
 }
 
-void CodeBlockStateCache::update(const Key& key, const std::optional<CodeBlockState>& state) {
+std::shared_ptr<const CodeBlockStateCache::Carried> CodeBlockStateCache::carried(
+    const Key& key) const {
+  if (size_ == 0) return nullptr;
+  const Slot& slot = slots_[probe(key)];
+  return slot.used ? slot.carried : nullptr;
+}
+
+void CodeBlockStateCache::update(const Key& key, const std::optional<CodeBlockState>& state,
+                                 std::shared_ptr<const Carried> carried) {
   if (!state) {
     if (size_ == 0) return;
     const std::size_t at = probe(key);
@@ -52,6 +60,7 @@ void CodeBlockStateCache::update(const Key& key, const std::optional<CodeBlockSt
     ++size_;
   }
   slot.state = *state;
+  slot.carried = std::move(carried);
 }
 
 void CodeBlockStateCache::clear() {
@@ -62,8 +71,8 @@ void CodeBlockStateCache::clear() {
 void CodeBlockStateCache::grow() {
   std::vector<Slot> old = std::exchange(slots_, {});
   slots_.resize(old.empty() ? kFirstCapacity : 2 * old.size());
-  for (const Slot& s : old)
-    if (s.used) slots_[probe(s.key)] = s;
+  for (Slot& s : old)
+    if (s.used) slots_[probe(s.key)] = std::move(s);
 }
 
 // Backward-shift deletion: the entries after the hole that may not stay past it (their probe
@@ -76,10 +85,11 @@ void CodeBlockStateCache::erase_at(std::size_t at) {
     // The entry stays if its home lies cyclically in (hole, next].
     const bool stays = hole <= next ? (h > hole && h <= next) : (h > hole || h <= next);
     if (stays) continue;
-    slots_[hole] = slots_[next];
+    slots_[hole] = std::move(slots_[next]);
     hole = next;
   }
   slots_[hole].used = false;
+  slots_[hole].carried.reset();
   --size_;
 }
 

@@ -1,10 +1,12 @@
-// The resume states of partly decoded code blocks, kept by the decoder driver for one decode.
+// The resume states of partly decoded code blocks, and the bytes they resume in, kept by the
+// decoder driver for one decode.
 #ifndef ORVEX_DECODER_WAVELET_CODE_BLOCK_STATE_CACHE_H
 #define ORVEX_DECODER_WAVELET_CODE_BLOCK_STATE_CACHE_H
 
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,12 @@ namespace Orvex {
 // tree of the thousands of blocks that a strip cuts costs a dozen dependent loads.
 class CodeBlockStateCache {
  public:
+  // What a strip hands on with the state of a code block that the next strip goes on with:
+  // its bytes, so that the next strip does not read the block from the file again.
+  struct Carried {
+    std::vector<std::uint8_t> bytes;  // as read for the code block, two bytes past its end
+  };
+
   struct Key {
     std::int32_t band;
     std::int32_t big_block;
@@ -26,8 +34,12 @@ class CodeBlockStateCache {
 
   // The stored state, or null; valid until the next update or clear.
   const CodeBlockState* find(const Key& key) const;
-  // What a decode returned: a state replaces or adds the entry, none removes it.
-  void update(const Key& key, const std::optional<CodeBlockState>& state);
+  // What the entry carries, or null.
+  std::shared_ptr<const Carried> carried(const Key& key) const;
+  // What a decode returned: a state replaces or adds the entry, carrying `carried`; none
+  // removes it.
+  void update(const Key& key, const std::optional<CodeBlockState>& state,
+              std::shared_ptr<const Carried> carried = nullptr);
   void clear();
   std::size_t size() const { return size_; }
 
@@ -35,6 +47,7 @@ class CodeBlockStateCache {
   struct Slot {
     Key key;
     CodeBlockState state;
+    std::shared_ptr<const Carried> carried;
     bool used = false;
   };
 

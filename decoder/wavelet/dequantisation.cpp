@@ -3,18 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define ORVEX_X86_DEQUANTISE 1
-#include <immintrin.h>
-#else
-#define ORVEX_X86_DEQUANTISE 0
-#endif
-
-#include "decoder/foundation/cpu_features.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/invalid_argument_exception.h"
+#include "decoder/foundation/kernel_dispatch.h"
+
+#if ORVEX_X86_KERNELS
+#include <immintrin.h>
+#endif
 #include "decoder/foundation/null_pointer_exception.h"
 #include "decoder/wavelet/dither_pattern.h"
 
@@ -44,9 +42,27 @@ void add_pattern(float* rows, std::ptrdiff_t row_stride, std::ptrdiff_t column_s
   }
 }
 
-#if ORVEX_X86_DEQUANTISE
+// The plain kernels: the reconstruction table index by index, then the dither.
+void plain_dequantise(const std::int32_t* q, std::int32_t width, std::int32_t height, float step,
+                      const std::optional<DitherOffsets>& dither, std::int32_t x0, std::int32_t y0,
+                      float* dest, std::ptrdiff_t dest_stride) {
+  const ReconstructionTable table(step);
+  for (std::int32_t r = 0; r < height; ++r) {
+    float* row = dest + r * dest_stride;
+    for (std::int32_t c = 0; c < width; ++c) row[c] = table(*q++);
+  }
+  if (dither) add_pattern(dest, dest_stride, 1, width, height, -step, *dither, x0, y0);
+}
 
-#define ORVEX_AVX2 __attribute__((target("avx2")))
+void plain_add_pattern(float* dest, std::ptrdiff_t dest_stride, std::int32_t width,
+                       std::int32_t height, float delta, const DitherOffsets& o, std::int32_t x0,
+                       std::int32_t y0) {
+  add_pattern(dest, dest_stride, 1, width, height, delta, o, x0, y0);
+}
+
+const DequantisationKernels kPlainKernels{"plain", &plain_dequantise, &plain_add_pattern};
+
+#if ORVEX_X86_KERNELS
 
 struct Avx2Step {
   float step, half;
@@ -155,21 +171,32 @@ ORVEX_AVX2 void avx2_add_pattern(float* dest, std::ptrdiff_t dest_stride, std::i
   }
 }
 
+const DequantisationKernels kAvx2Kernels{"avx2", &avx2_dequantise, &avx2_add_pattern};
+
+#endif  // ORVEX_X86_KERNELS
+
+// The sets beyond the plain one, slowest first.
+constexpr std::initializer_list<KernelCandidate<DequantisationKernels>> kWiderKernels = {
+#if ORVEX_X86_KERNELS
+    {InstructionSet::kAvx2, &kAvx2Kernels},
 #endif
+};
 
 }  // namespace
+
+const KernelTable<DequantisationKernels>& dequantisation_kernel_table() {
+  static const KernelTable<DequantisationKernels> table(kPlainKernels, kWiderKernels);
+  return table;
+}
 
 void subtract_dither(float* dest, std::ptrdiff_t dest_stride, std::int32_t width,
                      std::int32_t height, float step, const DitherOffsets& dither, std::int32_t x0,
                      std::int32_t y0) {
-#if ORVEX_X86_DEQUANTISE
-  // Vector and scalar sums round alike; only the NaN a non-finite step makes may differ.
-  if (cpu_runs_avx2() && std::isfinite(step)) {
-    avx2_add_pattern(dest, dest_stride, width, height, -step, dither, x0, y0);
-    return;
-  }
-#endif
-  add_pattern(dest, dest_stride, 1, width, height, -step, dither, x0, y0);
+  // Vector and scalar sums round alike; only the NaN a non-finite step makes may differ, so
+  // such a step takes the plain kernel on every processor.
+  const DequantisationKernels& kernels =
+      std::isfinite(step) ? dequantisation_kernels() : dequantisation_kernel_table().plain();
+  kernels.add_pattern(dest, dest_stride, width, height, -step, dither, x0, y0);
 }
 
 ReconstructionTable::ReconstructionTable(float step) : step_(step), half_(half_step(step)) {
@@ -192,28 +219,22 @@ void dequantise_into_plain(std::span<const std::int32_t> indices, std::int32_t w
       for (std::int32_t c = 0; c < width; ++c) dest[r * dest_stride + c] = 0.0f;
     return;
   }
-  const ReconstructionTable table(step);
-  const std::int32_t* q = indices.data();
-  for (std::int32_t r = 0; r < height; ++r) {
-    float* row = dest + r * dest_stride;
-    for (std::int32_t c = 0; c < width; ++c) row[c] = table(*q++);
-  }
-  if (dither) add_pattern(dest, dest_stride, 1, width, height, -step, *dither, x0, y0);
+  plain_dequantise(indices.data(), width, height, step, dither, x0, y0, dest, dest_stride);
 }
 
 void dequantise_into(std::span<const std::int32_t> indices, std::int32_t width, std::int32_t height,
                      float step, const std::optional<DitherOffsets>& dither, std::int32_t x0,
                      std::int32_t y0, float* dest, std::ptrdiff_t dest_stride) {
-#if ORVEX_X86_DEQUANTISE
-  // The sign trick of the kernel needs a finite step; the rest is the table's work.
-  if (cpu_runs_avx2() && step != 0.0f && std::isfinite(step)) {
-    if (indices.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-      throw InvalidArgumentException("Fewer indices than the window holds.");
-    avx2_dequantise(indices.data(), width, height, step, dither, x0, y0, dest, dest_stride);
+  // The sign rule of the vector kernels needs a finite step; a zero or non-finite one is the
+  // plain form's work on every processor.
+  if (step == 0.0f || !std::isfinite(step)) {
+    dequantise_into_plain(indices, width, height, step, dither, x0, y0, dest, dest_stride);
     return;
   }
-#endif
-  dequantise_into_plain(indices, width, height, step, dither, x0, y0, dest, dest_stride);
+  if (indices.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    throw InvalidArgumentException("Fewer indices than the window holds.");
+  dequantisation_kernels().dequantise(indices.data(), width, height, step, dither, x0, y0, dest,
+                                      dest_stride);
 }
 
 Array2DFloat dequantise_window(const Array2D<int>& indices, float step,

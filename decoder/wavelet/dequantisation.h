@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "decoder/foundation/kernel_dispatch.h"
 #include "decoder/wavelet/array2d.h"
 
 namespace Orvex {
@@ -57,6 +59,30 @@ void dequantise_into_plain(std::span<const std::int32_t> indices, std::int32_t w
                            std::int32_t height, float step,
                            const std::optional<DitherOffsets>& dither, std::int32_t x0,
                            std::int32_t y0, float* dest, std::ptrdiff_t dest_stride);
+
+// The kernels behind dequantise_into and subtract_dither, in a plain form and one per instruction
+// set; each gives bit for bit what the plain one gives.
+struct DequantisationKernels {
+  const char* name;
+  // dequantise_into for a finite, non-zero step and width x height indices at q.
+  void (*dequantise)(const std::int32_t* q, std::int32_t width, std::int32_t height, float step,
+                     const std::optional<DitherOffsets>& dither, std::int32_t x0, std::int32_t y0,
+                     float* dest, std::ptrdiff_t dest_stride);
+  // Adds delta x pattern to the window, for a finite delta (the dither of subtract_dither).
+  void (*add_pattern)(float* dest, std::ptrdiff_t dest_stride, std::int32_t width,
+                      std::int32_t height, float delta, const DitherOffsets& dither,
+                      std::int32_t x0, std::int32_t y0);
+};
+
+// The plain kernels first, then those this processor runs, fastest last.
+const KernelTable<DequantisationKernels>& dequantisation_kernel_table();
+inline std::vector<const DequantisationKernels*> runnable_dequantisation_kernels() {
+  return dequantisation_kernel_table().runnable();
+}
+// The fastest of them, or the plain ones while plain kernels are forced.
+inline const DequantisationKernels& dequantisation_kernels() {
+  return dequantisation_kernel_table().chosen();
+}
 
 // The dither of dequantise_into on coefficients already in place: adds -step x pattern to the
 // width x height samples at dest (rows dest_stride floats apart), whose top-left sample lies at

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -92,6 +93,10 @@ void zero_unwritten(Subband& leaf, std::int32_t b, std::vector<_rectangle>& writ
   }
 }
 
+CodeBlockStateCache::Key key_of(const BandJob& job, std::int32_t j) {
+  return {job.band_index, job.block.index(), job.leaf.index(), j};
+}
+
 void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& table,
                                  const std::optional<ReconstructionTable>& coefficient,
                                  const _rectangle& code_block, std::int32_t j,
@@ -100,7 +105,10 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   _rectangle window = code_block;
   window.intersect(job.region);
   if (window.is_empty()) return;
-  const std::span<const std::uint8_t> bytes = job.band.read_code_block_bytes(j);
+  const CodeBlockStateCache::Key key = key_of(job, j);
+  std::shared_ptr<const CodeBlockStateCache::Carried> carried = cache.carried(key);
+  const std::span<const std::uint8_t> bytes =
+      carried ? std::span<const std::uint8_t>(carried->bytes) : job.band.read_code_block_bytes(j);
   if (bytes.empty()) return;
   if (!table) {
     const std::span<const std::uint8_t, 16> bits(job.band.code_length_counts(), 16);
@@ -125,12 +133,25 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   float* dest = job.leaf.band(job.band_index) +
                 static_cast<std::ptrdiff_t>(window.y0 - s.y.lo) * stride + (window.x0 - s.x.lo);
   if (!callbacks) throw NullPointerException();
-  const CodeBlockStateCache::Key key{job.band_index, job.block.index(), job.leaf.index(), j};
   // A state past the block's last sample resumes no later window (each would start the block
-  // over all the same), so it is not kept: the cache holds only the blocks a strip cuts.
+  // over all the same), so it is not kept: the cache holds only the blocks a strip cuts. The
+  // bytes go on with the state while rows of the block remain below the window (the next
+  // strip's window goes on there), so that each strip does not read the whole block from the
+  // file again; a window that reached the block's last row may leave a state (the block's
+  // right part lay outside it), but no later strip comes back to that block, and carrying its
+  // bytes to the end of the decode would only hold memory.
   auto keep = [&](std::optional<CodeBlockState> state) {
     if (state && state->counter >= code_block.width() * code_block.height()) state.reset();
-    cache.update(key, state);
+    if (!state || window.y1 >= code_block.y1) {
+      cache.update(key, state);
+      return;
+    }
+    if (!carried) {
+      auto made = std::make_shared<CodeBlockStateCache::Carried>();
+      made->bytes.assign(bytes.begin(), bytes.end());
+      carried = std::move(made);
+    }
+    cache.update(key, state, std::move(carried));
   };
   if (coefficient) {
     for (std::int32_t r = 0; r < height; ++r) std::fill_n(dest + r * stride, width, 0.0f);
@@ -151,6 +172,15 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   job.written.push_back(window);
 }
 
+// Fetches code blocks first..last in one read, or fewer: those at either end whose bytes the
+// cache carries need no reading (those between them are read along).
+void fetch_uncarried(BandJob& job, const CodeBlockStateCache& cache, std::int32_t first,
+                     std::int32_t last) {
+  while (first <= last && cache.carried(key_of(job, first))) ++first;
+  while (last >= first && cache.carried(key_of(job, last))) --last;
+  if (first <= last) job.band.fetch_code_blocks(first, last);
+}
+
 void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks* callbacks,
                  std::vector<std::int32_t>& indices) {
   const _rectangle rect = job.block.rect();
@@ -169,13 +199,13 @@ void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks
   };
   const bool all_columns = cx.first == 0 && cx.last == columns - 1;
   if (all_columns && cy.first <= cy.last)
-    job.band.fetch_code_blocks(index_of(cy.first, 0), index_of(cy.last, columns - 1));
+    fetch_uncarried(job, cache, index_of(cy.first, 0), index_of(cy.last, columns - 1));
   std::optional<HuffmanTable> table;  // built for the first code block that needs it
   std::optional<ReconstructionTable> coefficient;
   if (job.dequantise_in_table()) coefficient.emplace(job.step);
   for (std::int64_t r = cy.first; r <= cy.last; ++r) {
     if (!all_columns && cx.first <= cx.last)
-      job.band.fetch_code_blocks(index_of(r, cx.first), index_of(r, cx.last));
+      fetch_uncarried(job, cache, index_of(r, cx.first), index_of(r, cx.last));
     for (std::int64_t c = cx.first; c <= cx.last; ++c) {
       const auto j = static_cast<std::int32_t>(r * columns + c);
       decode_code_block_into_leaf(job, table, coefficient,

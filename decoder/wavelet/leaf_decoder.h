@@ -33,9 +33,10 @@ _rectangle code_block_rect(const _rectangle& block, std::int32_t cbw, std::int32
 // Fills one leaf of a tree whose root is at level L: gives it zeroed planes of its support's
 // size, then decodes every code block under its support, dequantised with the step that the
 // leaf's weight and the level give, dither subtracted from band 0 of dithered images. Resume
-// states go through cache. Leaves of levels that the file does not store stay zero. Callbacks
-// are asked before and after each code block: missing ones raise NullPointerException, a stop
-// Interrupt (the leaf keeps what it has so far).
+// states go through cache, with the bytes of each code block that rows below the window still
+// need (read once, not again by every strip). Leaves of levels that the file does not store stay
+// zero. Callbacks are asked before and after each code block: missing ones raise
+// NullPointerException, a stop Interrupt (the leaf keeps what it has so far).
 void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlockStateCache& cache,
                  Orvex_ProcessCallbacks* callbacks);
 

@@ -2,14 +2,12 @@
 #include "decoder/wavelet/lifting_kernels.h"
 
 #include <cstdint>
+#include <initializer_list>
 
-#include "decoder/foundation/cpu_features.h"
+#include "decoder/foundation/kernel_dispatch.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define ORVEX_X86_KERNELS 1
+#if ORVEX_X86_KERNELS
 #include <immintrin.h>
-#else
-#define ORVEX_X86_KERNELS 0
 #endif
 
 namespace Orvex {
@@ -51,9 +49,6 @@ const LiftingKernels kPlainKernels{"plain", &plain_lift, &plain_interleave, &pla
                                    &plain_lift_interleave};
 
 #if ORVEX_X86_KERNELS
-
-// The target leaves out FMA: a fused multiply-add would skip the rounding of the product.
-#define ORVEX_AVX2 __attribute__((target("avx2")))
 
 ORVEX_AVX2 void avx2_lift(float* target, const float* a, const float* b, float factor, int count) {
   const __m256 f = _mm256_set1_ps(factor);
@@ -111,7 +106,6 @@ const LiftingKernels kAvx2Kernels{"avx2", &avx2_lift, &avx2_interleave, &avx2_li
                                   &avx2_lift_interleave};
 
 // Sixteen samples per step; what is left goes through the AVX2 kernels.
-#define ORVEX_AVX512 __attribute__((target("avx512f")))
 
 // Samples before the first one at a 64-byte boundary of p (all of them if fewer): a vector
 // that crosses a cache line costs two accesses, so the stores (and the loads of the same
@@ -188,21 +182,20 @@ const LiftingKernels kAvx512Kernels{"avx512", &avx512_lift, &avx512_interleave, 
 
 #endif  // ORVEX_X86_KERNELS
 
+// The sets beyond the plain one, slowest first; the AVX-512 kernels finish their rows with the
+// AVX2 ones.
+constexpr std::initializer_list<KernelCandidate<LiftingKernels>> kWiderKernels = {
+#if ORVEX_X86_KERNELS
+    {InstructionSet::kAvx2, &kAvx2Kernels},
+    {InstructionSet::kAvx512, &kAvx512Kernels},
+#endif
+};
+
 }  // namespace
 
-std::vector<const LiftingKernels*> runnable_lifting_kernels() {
-  std::vector<const LiftingKernels*> kernels{&kPlainKernels};
-#if ORVEX_X86_KERNELS
-  if (cpu_runs_avx2()) kernels.push_back(&kAvx2Kernels);
-  // The AVX-512 kernels finish their rows with the AVX2 ones.
-  if (cpu_runs_avx2() && cpu_runs_avx512()) kernels.push_back(&kAvx512Kernels);
-#endif
-  return kernels;
-}
-
-const LiftingKernels& lifting_kernels() {
-  static const LiftingKernels* const fastest = runnable_lifting_kernels().back();
-  return *fastest;
+const KernelTable<LiftingKernels>& lifting_kernel_table() {
+  static const KernelTable<LiftingKernels> table(kPlainKernels, kWiderKernels);
+  return table;
 }
 
 }  // namespace Orvex

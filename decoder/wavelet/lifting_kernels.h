@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "decoder/foundation/kernel_dispatch.h"
+
 namespace Orvex {
 
 // Every kernel gives bit for bit what the plain one gives: the same operations on each
@@ -23,9 +25,12 @@ struct LiftingKernels {
 };
 
 // The plain kernels first, then those this processor runs, fastest last.
-std::vector<const LiftingKernels*> runnable_lifting_kernels();
-// The fastest of them, chosen once.
-const LiftingKernels& lifting_kernels();
+const KernelTable<LiftingKernels>& lifting_kernel_table();
+inline std::vector<const LiftingKernels*> runnable_lifting_kernels() {
+  return lifting_kernel_table().runnable();
+}
+// The fastest of them, or the plain ones while plain kernels are forced.
+inline const LiftingKernels& lifting_kernels() { return lifting_kernel_table().chosen(); }
 
 }  // namespace Orvex
 

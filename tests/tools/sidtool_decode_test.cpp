@@ -190,6 +190,7 @@ TEST_F(SidtoolTest, HelpAndProgress) {
   const auto help = run({"decode", "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("usage: sidtool decode FILE -o OUT"), std::string::npos);
+  EXPECT_NE(help.out.find("--plain-kernels"), std::string::npos);
   EXPECT_EQ(run({"info", "--help"}).exit_code, 0);
 
   const auto progress = run({"decode", colour_->path(), "-o", output("p.bmp"), "--progress"});
@@ -223,6 +224,32 @@ TEST(SidtoolThreadsTest, EveryThreadCountWritesTheFileOfOneThread) {
               << name << " " << (view.empty() ? "" : view[0]) << " with " << threads << " threads";
         }
       }
+    }
+  }
+}
+
+// --plain-kernels writes the file of the processor's fastest kernels, byte for byte: the
+// synthesis, the dequantisation with its dither and the conversions of grey, colour and
+// four-band pictures, at whole levels, in a region with ragged edges and on several threads.
+TEST(SidtoolPlainKernelsTest, PlainKernelsWriteTheFileOfTheFastestOnes) {
+  for (PixelModel model : {PixelModel::kGrey, PixelModel::kRgb, PixelModel::kCmyk}) {
+    const auto file = Orvex::TestSupport::encode_picture(
+        Orvex::TestSupport::synthetic_picture(203, 150, model, 13));
+    const std::vector<std::vector<std::string>> views = {
+        {}, {"--level", "1"}, {"--region", "5,3,150,97"}, {"--threads", "3"}};
+    for (const auto& view : views) {
+      auto decode = [&](const char* name, std::vector<std::string> args) {
+        const std::string out = file->folder() + "/" + name;
+        args.insert(args.begin(), {"decode", file->path(), "-o", out});
+        args.insert(args.end(), view.begin(), view.end());
+        const SidtoolProcess::Result result = run(args);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        return Orvex::TestSupport::read_file_bytes(out);
+      };
+      const std::vector<std::uint8_t> fastest = decode("fastest.bmp", {});
+      ASSERT_FALSE(fastest.empty());
+      EXPECT_EQ(decode("plain.bmp", {"--plain-kernels"}), fastest)
+          << "model " << static_cast<int>(model) << " " << (view.empty() ? "" : view[0]);
     }
   }
 }

@@ -24,6 +24,7 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/file_specification.h"
 #include "decoder/foundation/interrupt.h"
+#include "decoder/foundation/kernel_dispatch.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/image_buffer.h"
 #include "decoder/image/image_buffer_info.h"
@@ -292,6 +293,7 @@ int run_decode(const std::vector<std::string>& args) {
 
   install_stop_handler();
   keep_freed_memory();
+  set_plain_kernels(options.plain_kernels);
   ProgressBar bar;
   int status = kExitFailure;
   // The output is written to a temporary file that goes on failure: a file

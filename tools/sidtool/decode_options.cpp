@@ -32,6 +32,9 @@ const char* const kDecodeUsage =
     "  --progress          show a progress bar on standard error\n"
     "  --whole-buffer      decode into one buffer of the whole output before writing\n"
     "                      it (default: each finished strip is written at once)\n"
+    "  --plain-kernels     run the whole decode on the plain kernels, without the\n"
+    "                      processor's vector instructions (AVX2, AVX-512): the same\n"
+    "                      output, for measuring what those instructions gain\n"
     "  -h, --help          show this help\n"
     "\n"
     "Ctrl-C stops a decode; the unfinished output file is removed.\n";
@@ -94,6 +97,8 @@ DecodeOptions parse_decode_options(const std::vector<std::string>& args) {
       if (options.threads < 1) throw UsageError{"--threads must be at least 1"};
     } else if (arg == "--whole-buffer") {
       options.whole_buffer = true;
+    } else if (arg == "--plain-kernels") {
+      options.plain_kernels = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError{"unknown option '" + arg + "'"};
     } else if (options.input.empty()) {

@@ -25,6 +25,8 @@ struct DecodeOptions {
   // Decode into one buffer of the whole output, then write it (the way a
   // viewer decodes); the default streams each strip into the file.
   bool whole_buffer = false;
+  // Every kernel family on its plain kernels (kernel_dispatch.h), for speed comparisons.
+  bool plain_kernels = false;
   // Worker threads; 0: the cores that the process may run on.
   std::int32_t threads = 0;
   bool help = false;

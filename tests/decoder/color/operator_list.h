@@ -3,17 +3,7 @@
 
 #include <cstdint>
 
-#include "decoder/color/cmyk_to_rgb_pixel_transformer.h"
-#include "decoder/color/cmyk_to_rgbk_pixel_transformer.h"
-#include "decoder/color/cmyk_to_yiqk_pixel_transformer.h"
-#include "decoder/color/grayscale_to_rgb_pixel_transformer.h"
-#include "decoder/color/pixel_copier.h"
-#include "decoder/color/rgb_to_cmyk_pixel_transformer.h"
-#include "decoder/color/rgb_to_grayscale_pixel_transformer.h"
-#include "decoder/color/rgb_to_yiq_pixel_transformer.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
-#include "decoder/color/yiqk_to_cmyk_pixel_transformer.h"
-#include "decoder/color/yiqk_to_rgb_pixel_transformer.h"
+#include "decoder/color/pixel_transformers.h"
 
 namespace Orvex::testing_support {
 

@@ -9,10 +9,9 @@
 
 #include "decoder/color/basic_raster_transformer.h"
 #include "decoder/color/color_space_transformer.h"
-#include "decoder/color/pixel_copier.h"
+#include "decoder/color/pixel_transformers.h"
 #include "decoder/color/sample_range.h"
 #include "decoder/color/yiq_coefficients.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "transformer_test_support.h"
 

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "decoder/color/color_space_transformer.h"
-#include "decoder/color/pixel_copier.h"
-#include "decoder/color/rgb_to_grayscale_pixel_transformer.h"
-#include "decoder/color/yiq_to_rgb_pixel_transformer.h"
+#include "decoder/color/pixel_transformers.h"
 #include "decoder/foundation/invalid_argument_exception.h"
 #include "decoder/foundation/null_pointer_exception.h"
 #include "transformer_test_support.h"

@@ -151,6 +151,39 @@ TEST(Dequantisation, FastFormEqualsTheTableLoopBitForBit) {
       }
 }
 
+// Every kernel set that this processor runs against the plain set, bit for bit: dequantisation
+// with and without the dither, then the dither added to the coefficients in place, over tail
+// widths and pattern rows that wrap inside a row.
+TEST(Dequantisation, EveryKernelSetEqualsThePlainOne) {
+  const std::vector<const DequantisationKernels*> kernels = runnable_dequantisation_kernels();
+  ASSERT_STREQ(kernels.front()->name, "plain");
+  const DequantisationKernels& plain = *kernels.front();
+  std::mt19937 random(11);
+  const std::optional<DitherOffsets> dithers[] = {std::nullopt, DitherOffsets{255, 3}};
+  for (const DequantisationKernels* k : kernels)
+    for (const float step : {10.0f, 0.37f, -2.5f})
+      for (const auto& dither : dithers)
+        for (const std::int32_t width : {1, 7, 8, 9, 131, 300}) {
+          const std::int32_t height = 3, stride = width + 5;
+          std::vector<std::int32_t> q(static_cast<std::size_t>(width) * height);
+          for (std::int32_t& v : q) v = static_cast<std::int32_t>(random() % 201) - 100;
+          std::vector<float> got(static_cast<std::size_t>(stride) * height, -7.0f);
+          std::vector<float> expected = got;
+          const std::int32_t x0 = 120 + width, y0 = 126;
+          k->dequantise(q.data(), width, height, step, dither, x0, y0, got.data(), stride);
+          plain.dequantise(q.data(), width, height, step, dither, x0, y0, expected.data(), stride);
+          if (dither) {
+            k->add_pattern(got.data(), stride, width, height, step, *dither, x0, y0);
+            plain.add_pattern(expected.data(), stride, width, height, step, *dither, x0, y0);
+          }
+          for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]),
+                      std::bit_cast<std::uint32_t>(expected[i]))
+                << k->name << " step " << step << " width " << width << " dither "
+                << dither.has_value() << " sample " << i;
+        }
+}
+
 TEST(Dequantisation, WindowComesBackAsAOneBandFloatArray) {
   int* planes[1] = {new int[6]{1, 2, 3, -1, -2, 46}};
   const Array2D<int> indices(planes, 3, 2, 1);

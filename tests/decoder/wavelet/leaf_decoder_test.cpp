@@ -129,7 +129,8 @@ TEST_F(LeafDecoding, EveryLeafHoldsTheDequantisedIndicesUnderIt) {
 }
 
 // Strip after strip, as the decoder driver goes: the overlap of two strips is kept, only the
-// rest is decoded, and code blocks taller than a strip resume through the cache.
+// rest is decoded, and code blocks taller than a strip resume through the cache, which carries
+// their bytes: each row of code blocks is read from the file once.
 TEST_F(LeafDecoding, StripsResumeCodeBlocksThroughTheCache) {
   test::CodedImageSpec spec;
   spec.width = 40, spec.height = 60, spec.nlev = 1, spec.bands = 1;
@@ -137,11 +138,15 @@ TEST_F(LeafDecoding, StripsResumeCodeBlocksThroughTheCache) {
   spec.index = index_of;
   write(spec);
   const auto db = open(true);
+  const auto& file = dynamic_cast<const DBInfoFile&>(*db);
+  const std::uint64_t reads_before = file.read_count();
+  std::uint64_t reads_before_last = 0;
   const LeafSource source{*db, 1, true};
   CodeBlockStateCache cache;
   std::unique_ptr<Subband> overlap;
   std::size_t most_states = 0;
   for (int y0 = 0; y0 < 60; y0 += 6) {
+    if (y0 + 6 >= 60) reads_before_last = file.read_count();
     auto tree = build_subband_tree(40, 60, 1, 1, region(3, y0, 33, y0 + 5), 0);
     if (!overlap) {
       decode_tree(*tree, source, 0, cache, &callbacks_);
@@ -160,6 +165,13 @@ TEST_F(LeafDecoding, StripsResumeCodeBlocksThroughTheCache) {
     }
   }
   EXPECT_GT(most_states, 0u);
+  // Four leaves of 20 x 30 in one big block each, two rows of 16-row code blocks in each: the
+  // strips read each row once on their way down (the region spans both columns: one read per
+  // row), where reading every block under every strip takes at least 4 reads a strip. The
+  // last strip's margin mirrors back into rows already passed and may read a row of each leaf
+  // again.
+  EXPECT_LE(reads_before_last - reads_before, 4u * 2u);
+  EXPECT_LE(file.read_count() - reads_before_last, 4u);
 }
 
 TEST_F(LeafDecoding, EmptyBandsAndZeroStepsGiveZerosWithoutDither) {
