@@ -37,6 +37,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/plugin_host.h"
 #include "platform/win32_memory.h"
+#include "plugin/page_decode.h"
 
 // The allocator's hooks, present when a sanitizer is linked (the fuzz build,
 // and the replay under AddressSanitizer); without them no bound is checked.
@@ -99,20 +100,6 @@ class DiscardingWriter : public Orvex::StripSink {
   void write_rows(std::int32_t, const std::uint8_t*, std::int32_t, std::int32_t) override {}
 };
 
-Orvex::ImageBufferInfo output_layout(bool grey) {
-  Orvex::ImageBufferInfo info;
-  info.set_row_alignment(4);
-  if (grey) {
-    info.set_colorspace(Orvex::COLORSPACE_GRAYSCALE);
-  } else {
-    info.set_colorspace(Orvex::COLORSPACE_RGB);
-    info.set_samples_per_pixel(3);
-    const std::int32_t blue_green_red[] = {2, 1, 0};
-    info.set_band_map(blue_green_red);
-  }
-  return info;
-}
-
 // Whether any block of the picture holds code blocks: only then may a strip's
 // decode take float planes of the strip's size.
 bool has_coded_data(Orvex::MrSIDImage& image) {
@@ -144,10 +131,9 @@ void decode_streamed(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, std:
   navigator.set_level(level);
   navigator.set_region(_rectangle(0, 0, 0, size.width - 1, size.height - 1, 0));
   const bool grey = image->color_scheme().code() == Orvex::COLORSPACE_GRAYSCALE;
-  const Orvex::ImageBufferInfo layout = output_layout(grey);
+  const Orvex::ImageBufferInfo layout = page_buffer_layout(grey);
   const std::int32_t rows = std::clamp(size.height, 1, kStripRows);
-  const std::int64_t row_bytes =
-      Orvex::StreamingImageBuffer::aligned_row_bytes(layout, size.width);
+  const std::int64_t row_bytes = Orvex::StreamingImageBuffer::aligned_row_bytes(layout, size.width);
   if (row_bytes * size.height > kMaxOutputBytes) {
     orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kSkippedByCap;
     return;

@@ -1,34 +1,16 @@
 // The page decode: the whole picture at the chosen level as a bottom-up bitmap.
 #include <memory>
-#include <span>
 
 #include "decoder/database/mrsid_navigator.h"
 #include "decoder/foundation/rectangle.h"
 #include "decoder/image/image_buffer.h"
-#include "decoder/image/image_buffer_info.h"
 #include "decoder/mrsid/mrsid_file.h"
 #include "plugin/device_independent_bitmap.h"
 #include "plugin/module_state.h"
 #include "plugin/mrsid_plugin_image.h"
+#include "plugin/page_decode.h"
 
 namespace {
-
-// The buffer's layout follows the band count, never the colour scheme alone:
-// rows of the grey 8-bit bitmap must not receive three samples a pixel.
-Orvex::ImageBufferInfo buffer_layout(bool grey) {
-  Orvex::ImageBufferInfo info;
-  info.set_organization(Orvex::BIP);
-  info.set_row_alignment(4);
-  if (grey) {
-    info.set_colorspace(Orvex::ColorSpace(Orvex::COLORSPACE_GRAYSCALE));
-  } else {
-    static constexpr std::int32_t kBlueGreenRed[3] = {2, 1, 0};
-    info.set_colorspace(Orvex::ColorSpace(Orvex::COLORSPACE_RGB));
-    info.set_samples_per_pixel(3);
-    info.set_band_map(std::span<const std::int32_t>(kBlueGreenRed));
-  }
-  return info;
-}
 
 // Owns a global memory block until it is handed to the host.
 class GlobalBlock {
@@ -88,7 +70,7 @@ std::int32_t MrSIDPlugInImage::decode_into(PageBitmap* out) {
 
   // The decode writes straight into the bitmap's rows, top row first, strip
   // by strip; they are then turned in place.
-  Orvex::ImageBuffer buffer(buffer_layout(grey), bits + layout->pixel_offset);
+  Orvex::ImageBuffer buffer(page_buffer_layout(grey), bits + layout->pixel_offset);
   buffer.set_background(file_->default_pixel());
   navigator_->decode(buffer);
   turn_rows_bottom_up(bits, *layout);

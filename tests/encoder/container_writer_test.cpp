@@ -17,7 +17,7 @@
 namespace {
 
 using namespace Orvex;
-using ContainerFixture::read_be32;
+using Orvex::TestSupport::read_be32;
 
 const std::vector<std::uint8_t> kMetadata = {0xFF, 0xD1, 0x00, 0x01, 0x00, 0x00, 0x12, 0x34};
 
@@ -93,12 +93,12 @@ void expect_sequential_file(const std::vector<std::uint8_t>& bytes, const Contai
 }
 
 ContainerParts sample_parts() {
-  ContainerParts parts = ContainerFixture::tiled_container(37, 21, 2, 3, 6, 4);
+  ContainerParts parts = Orvex::TestSupport::tiled_container(37, 21, 2, 3, 6, 4);
   // A block with data in bands 0 and 2 only, one with no data at all.
   parts.subbands[1].blocks[0] =
-      ContainerFixture::make_block(0, 0, 5, 5, 3, 200, {true, false, true});
+      Orvex::TestSupport::make_block(0, 0, 5, 5, 3, 200, {true, false, true});
   parts.subbands[1].blocks[1] =
-      ContainerFixture::make_block(6, 0, 8, 5, 3, 210, {false, false, false});
+      Orvex::TestSupport::make_block(6, 0, 8, 5, 3, 210, {false, false, false});
   parts.subbands[2].blocks.clear();  // a subband without blocks
   parts.metadata_block = kMetadata;
   return parts;
@@ -165,7 +165,7 @@ TEST(ContainerWriter, StreamFileAndMemoryGiveTheSameBytes) {
   const std::string streamed = stream.str().substr(6);
   EXPECT_EQ(std::vector<std::uint8_t>(streamed.begin(), streamed.end()), memory);
 
-  const ContainerFixture::ScratchFile scratch({});
+  const Orvex::TestSupport::ScratchFile scratch({});
   const ContainerLayout layout = write_container_file(parts, scratch.path());
   std::ifstream in(scratch.path(), std::ios::binary);
   const std::vector<std::uint8_t> from_file{std::istreambuf_iterator<char>(in), {}};
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::vector<BlockEntryPart>& blocks = p.subbands[4].blocks;
                      blocks.clear();
                      for (int k = 0; k < 9; ++k)
-                       blocks.push_back(ContainerFixture::make_block(k, k, k, k, 3, 0, {}, 1));
+                       blocks.push_back(Orvex::TestSupport::make_block(k, k, k, k, 3, 0, {}, 1));
                    },
                    true},
         RejectCase{"NegativeRectangle", [](ContainerParts& p) { p.subbands[0].blocks[0].x0 = -1; },

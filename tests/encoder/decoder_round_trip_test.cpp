@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
 #include "decoder/foundation/file_specification.h"
@@ -16,42 +15,25 @@
 namespace Orvex {
 namespace {
 
-using DecodeFixture::Decoded;
-using DecodeFixture::Picture;
+using TestSupport::Decoded;
+using TestSupport::Picture;
 
-Picture read_photo(const std::string& name) {
-  std::ifstream in(std::string(ORVEX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  Picture p;
-  in >> magic >> p.width >> p.height >> maxval;
-  in.get();
-  p.model = magic == "P6" ? PixelModel::kRgb : PixelModel::kGrey;
-  p.pixels.resize(static_cast<std::size_t>(p.width) * p.height * samples_per_pixel(p.model));
-  in.read(reinterpret_cast<char*>(p.pixels.data()), static_cast<std::streamsize>(p.pixels.size()));
-  if (!in) ADD_FAILURE() << "cannot read " << name;
-  return p;
+TestSupport::EncodeSettings settings_for(float step, int levels, bool dither) {
+  TestSupport::EncodeSettings settings;
+  settings.base_step = step;
+  settings.levels = levels;
+  settings.dither = dither;
+  settings.code_block_width = 32;
+  settings.code_block_height = 16;
+  settings.big_block_size = 64;
+  settings.metadata_block = make_metadata_block(dither, {});
+  return settings;
 }
 
-struct Coded {
-  Coded(const Picture& picture, float step, int levels, bool dither = true) {
-    DecodeFixture::EncodeSettings settings;
-    settings.base_step = step;
-    settings.levels = levels;
-    settings.dither = dither;
-    settings.code_block_width = 32;
-    settings.code_block_height = 16;
-    settings.big_block_size = 64;
-    settings.metadata_block = make_metadata_block(dither, {});
-    file = DecodeFixture::encode_picture(picture, settings);
-    sid = std::make_unique<MrSIDFile>(FileSpecification(file->path().c_str()));
-  }
-  Decoded level(int l, bool grey) const {
-    return DecodeFixture::decode_level(sid->image(), l, grey);
-  }
-
-  std::unique_ptr<ContainerFixture::ScratchFile> file;
-  std::unique_ptr<MrSIDFile> sid;
+struct Coded : TestSupport::CodedPicture {
+  Coded(const Picture& picture, float step, int levels, bool dither = true)
+      : CodedPicture(picture, settings_for(step, levels, dither)) {}
+  Decoded level(int l, bool grey) const { return TestSupport::decode_level(image(), l, grey); }
 };
 
 // The source shrunk by 2^level with a plain box filter, at the decoder's level
@@ -77,34 +59,15 @@ Picture box_downscale(const Picture& p, int level) {
   return out;
 }
 
-// PSNR of a decode (blue-green-red or grey, padded rows) against a picture of its size.
-double psnr_against(const Picture& p, const Decoded& d) {
-  EXPECT_EQ(d.width, p.width);
-  EXPECT_EQ(d.height, p.height);
-  const int spp = samples_per_pixel(p.model);
-  double sum = 0.0;
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      for (int c = 0; c < spp; ++c) {
-        const int decoded = d.row(y)[x * spp + (spp == 3 ? 2 - c : c)];
-        const double e = decoded - p.pixels[(static_cast<std::size_t>(y) * p.width + x) * spp + c];
-        sum += e * e;
-      }
-    }
-  }
-  if (sum == 0.0) return INFINITY;
-  return 10.0 * std::log10(255.0 * 255.0 * p.width * p.height * spp / sum);
-}
-
 class DecoderRoundTripTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DecoderRoundTripTest, FineStepsReach45DecibelsAndCoarserStepsLose) {
-  const Picture photo = read_photo(GetParam());
+  const Picture photo = TestSupport::read_test_pnm(GetParam());
   const bool grey = photo.model == PixelModel::kGrey;
   double previous = INFINITY;
   for (float step : {1.0f, 4.0f, 16.0f, 64.0f}) {
     const Coded coded(photo, step, 4);
-    const double psnr = psnr_against(photo, coded.level(0, grey));
+    const double psnr = TestSupport::psnr(photo, coded.level(0, grey));
     if (step == 1.0f) {
       EXPECT_GE(psnr, 45.0) << GetParam();
     }
@@ -114,19 +77,20 @@ TEST_P(DecoderRoundTripTest, FineStepsReach45DecibelsAndCoarserStepsLose) {
 }
 
 TEST_P(DecoderRoundTripTest, FineStepGivesBackEveryPixelAtAnyNumberOfLevels) {
-  const Picture photo = read_photo(GetParam());
+  const Picture photo = TestSupport::read_test_pnm(GetParam());
   // Colour needs a finer step than grey: the errors of Y, I and Q add up in R, G, B.
   for (int levels : {0, 1, 3}) {
     for (bool dither : {true, false}) {
       const Coded coded(photo, 0.1f, levels, dither);
-      EXPECT_EQ(psnr_against(photo, coded.level(0, photo.model == PixelModel::kGrey)), INFINITY)
+      EXPECT_EQ(TestSupport::psnr(photo, coded.level(0, photo.model == PixelModel::kGrey)),
+                INFINITY)
           << GetParam() << " levels " << levels << (dither ? " dither" : "");
     }
   }
 }
 
 TEST_P(DecoderRoundTripTest, DecoderAgreesWithTheEncodersOwnOracle) {
-  const Picture photo = read_photo(GetParam());
+  const Picture photo = TestSupport::read_test_pnm(GetParam());
   for (bool dither : {true, false}) {
     EncoderOptions options;
     options.base_step = 6.0f;
@@ -142,17 +106,17 @@ TEST_P(DecoderRoundTripTest, DecoderAgreesWithTheEncodersOwnOracle) {
     const Coded coded(photo, 6.0f, 3, dither);
     const Picture expected{photo.width, photo.height, photo.model, oracle};
     // Float evaluation order may move a rare pixel by one level.
-    EXPECT_GT(psnr_against(expected, coded.level(0, photo.model == PixelModel::kGrey)), 60.0)
+    EXPECT_GT(TestSupport::psnr(expected, coded.level(0, photo.model == PixelModel::kGrey)), 60.0)
         << GetParam() << (dither ? " dither" : " no dither");
   }
 }
 
 TEST_P(DecoderRoundTripTest, CoarserLevelsResembleABoxFilteredSource) {
-  const Picture photo = read_photo(GetParam());
+  const Picture photo = TestSupport::read_test_pnm(GetParam());
   const Coded coded(photo, 1.0f, 4);
   for (int level = 1; level <= 3; ++level) {
-    const double psnr = psnr_against(box_downscale(photo, level),
-                                     coded.level(level, photo.model == PixelModel::kGrey));
+    const double psnr = TestSupport::psnr(box_downscale(photo, level),
+                                          coded.level(level, photo.model == PixelModel::kGrey));
     std::cout << GetParam() << " level " << level << ": " << psnr
               << " dB against a box-filtered source\n";
     EXPECT_GT(psnr, 25.0) << GetParam() << " level " << level;

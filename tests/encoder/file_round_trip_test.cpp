@@ -20,23 +20,10 @@
 #include "encoder/subband_layout.h"
 #include "encoder/wavelet_encoder.h"
 #include "tests/encoder/reference_decoder.h"
+#include "tests/support/test_pictures.h"
 
 namespace Orvex {
 namespace {
-
-std::vector<std::uint8_t> read_pnm_pixels(const std::string& name, int& width, int& height,
-                                          PixelModel& model) {
-  std::ifstream in(std::string(ORVEX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> width >> height >> maxval;
-  in.get();
-  model = magic == "P6" ? PixelModel::kRgb : PixelModel::kGrey;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height *
-                                   samples_per_pixel(model));
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  return pixels;
-}
 
 // Decodes every code block of the file with the decoder's readers (table-driven
 // and plain walks must agree), dequantises and synthesises at level 0.
@@ -109,9 +96,9 @@ class FileRoundTripTest : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(FileRoundTripTest, DecoderReadersGiveBackTheCodedPicture) {
   const FileCase c = GetParam();
-  int width = 0, height = 0;
-  PixelModel model = PixelModel::kGrey;
-  const std::vector<std::uint8_t> pixels = read_pnm_pixels(c.name, width, height, model);
+  const TestSupport::Picture picture = TestSupport::read_test_pnm(c.name);
+  const std::vector<std::uint8_t>& pixels = picture.pixels;
+  const PixelModel model = picture.model;
   EncoderOptions options;
   options.levels = 3;
   options.dither = c.dither;
@@ -119,7 +106,7 @@ TEST_P(FileRoundTripTest, DecoderReadersGiveBackTheCodedPicture) {
   options.code_block_width = c.code_block;
   options.code_block_height = c.code_block / 2 + 1;
   options.base_step = c.step;
-  WaveletEncoder encoder({pixels.data(), width, height, model, 0}, options);
+  WaveletEncoder encoder(picture.view(), options);
   const std::string path = ::testing::TempDir() + "round_trip_" + std::to_string(c.big_block) +
                            (c.dither ? "_d" : "_n") + ".sid";
   const std::vector<MetadataEntry> entries = {
@@ -131,7 +118,7 @@ TEST_P(FileRoundTripTest, DecoderReadersGiveBackTheCodedPicture) {
   const std::vector<std::uint8_t> expected =
       testing::decode_pixels(image, encoder.dither_pattern(), model);
   EXPECT_EQ(decode_file(path, encoder.dither_pattern(), model), expected);
-  EXPECT_GT(testing::psnr(pixels, expected), 30.0);
+  EXPECT_GT(TestSupport::psnr(pixels, expected), 30.0);
 
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   EXPECT_EQ(static_cast<std::uint64_t>(file.tellg()), report.file_bytes);

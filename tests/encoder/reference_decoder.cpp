@@ -1,6 +1,5 @@
 #include "tests/encoder/reference_decoder.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "encoder/forward_wavelet.h"
@@ -193,17 +192,6 @@ std::vector<SamplePlane> decode_planes(const EncodedImage& image, const float* p
 std::vector<std::uint8_t> decode_pixels(const EncodedImage& image, const float* pattern,
                                         PixelModel model) {
   return planes_to_pixels(decode_planes(image, pattern), model);
-}
-
-double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) throw std::runtime_error("pictures differ in size");
-  double sum = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const double d = static_cast<double>(a[i]) - b[i];
-    sum += d * d;
-  }
-  if (sum == 0.0) return INFINITY;
-  return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / sum);
 }
 
 }  // namespace Orvex::testing

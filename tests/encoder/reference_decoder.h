@@ -27,6 +27,4 @@ std::vector<SamplePlane> decode_planes(const EncodedImage& image, const float* p
 std::vector<std::uint8_t> decode_pixels(const EncodedImage& image, const float* pattern,
                                         PixelModel model);
 
-double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
-
 }  // namespace Orvex::testing

@@ -3,58 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "decoder/foundation/exception.h"
 #include "encoder/distortion_model.h"
 #include "tests/encoder/reference_decoder.h"
+#include "tests/support/test_pictures.h"
 
 namespace Orvex {
 namespace {
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  PixelModel model = PixelModel::kGrey;
-  std::vector<std::uint8_t> pixels;
-
-  PixelView view() const { return {pixels.data(), width, height, model, 0}; }
-};
-
-// Smooth shading, a sharp edge and a little noise in every channel.
-Picture synthetic(int width, int height, PixelModel model, unsigned seed) {
-  Picture p{width, height, model, {}};
-  const int spp = samples_per_pixel(model);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      for (int c = 0; c < spp; ++c) {
-        double v = 128 + 100 * std::sin(0.05 * (x + 17 * c)) * std::cos(0.07 * (y - 5 * c));
-        if (x > width / 2 && y > height / 3) v = 255 - v;
-        v += static_cast<int>(rng() % 9) - 4;
-        p.pixels.push_back(static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)));
-      }
-    }
-  }
-  return p;
-}
-
-// Binary PPM (P6) or PGM (P5) from tests/data.
-Picture read_pnm(const std::string& name) {
-  std::ifstream in(std::string(ORVEX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  Picture p;
-  in >> magic >> p.width >> p.height >> maxval;
-  in.get();
-  p.model = magic == "P6" ? PixelModel::kRgb : PixelModel::kGrey;
-  p.pixels.resize(static_cast<std::size_t>(p.width) * p.height * samples_per_pixel(p.model));
-  in.read(reinterpret_cast<char*>(p.pixels.data()), static_cast<std::streamsize>(p.pixels.size()));
-  if (!in || maxval != 255) ADD_FAILURE() << "cannot read " << name;
-  return p;
-}
+using Orvex::TestSupport::Picture;
 
 EncoderOptions options(float step, int levels, bool dither = true) {
   EncoderOptions o;
@@ -70,7 +29,8 @@ EncoderOptions options(float step, int levels, bool dither = true) {
 double round_trip_psnr(const Picture& p, const EncoderOptions& o, EncodeReport* report = nullptr) {
   WaveletEncoder encoder(p.view(), o);
   const EncodedImage image = encoder.encode(report);
-  return testing::psnr(p.pixels, testing::decode_pixels(image, encoder.dither_pattern(), p.model));
+  return TestSupport::psnr(p.pixels,
+                           testing::decode_pixels(image, encoder.dither_pattern(), p.model));
 }
 
 TEST(WaveletEncoderTest, FineStepGivesBackEveryPixelValue) {
@@ -79,8 +39,8 @@ TEST(WaveletEncoderTest, FineStepGivesBackEveryPixelValue) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 256; ++x) ramp.pixels.push_back(static_cast<std::uint8_t>(x));
   }
-  for (const Picture& p :
-       {ramp, synthetic(40, 30, PixelModel::kRgb, 1), synthetic(33, 21, PixelModel::kCmyk, 2)}) {
+  for (const Picture& p : {ramp, TestSupport::synthetic_picture(40, 30, PixelModel::kRgb, 1),
+                           TestSupport::synthetic_picture(33, 21, PixelModel::kCmyk, 2)}) {
     for (int levels : {0, 3}) {
       WaveletEncoder encoder(p.view(), options(0.05f, levels));
       const EncodedImage image = encoder.encode();
@@ -92,7 +52,7 @@ TEST(WaveletEncoderTest, FineStepGivesBackEveryPixelValue) {
 
 TEST(WaveletEncoderTest, PhotographsReach45DecibelsAndLoseQualityAsTheStepGrows) {
   for (const char* name : {"cups_rgb.ppm", "path_grey.pgm", "kite_rgb.ppm"}) {
-    const Picture p = read_pnm(name);
+    const Picture p = TestSupport::read_test_pnm(name);
     double previous = INFINITY;
     for (float step : {1.0f, 4.0f, 16.0f, 64.0f}) {
       const double psnr = round_trip_psnr(p, options(step, 4));
@@ -111,7 +71,7 @@ TEST(WaveletEncoderTest, DitherIsAddedBeforeQuantisingSoThatItsRemovalCentresEve
   // once the decoder subtracts the pattern, every sample lies within the bin
   // [-0.56, 0.44] step around its reconstruction; keeping the pattern would add
   // its own variance to the error.
-  const Picture p = synthetic(150, 140, PixelModel::kGrey, 3);
+  const Picture p = TestSupport::synthetic_picture(150, 140, PixelModel::kGrey, 3);
   const float step = 6.0f;
   WaveletEncoder encoder(p.view(), options(step, 0, true));
   const EncodedImage image = encoder.encode();
@@ -133,16 +93,16 @@ TEST(WaveletEncoderTest, DitherIsAddedBeforeQuantisingSoThatItsRemovalCentresEve
 }
 
 TEST(WaveletEncoderTest, DitherOffCodesTheSameBinsWithoutThePattern) {
-  const Picture p = synthetic(64, 48, PixelModel::kRgb, 3);
+  const Picture p = TestSupport::synthetic_picture(64, 48, PixelModel::kRgb, 3);
   WaveletEncoder encoder(p.view(), options(8.0f, 3, false));
   EXPECT_EQ(encoder.dither_pattern(), nullptr);
   const EncodedImage image = encoder.encode();
-  EXPECT_GT(testing::psnr(p.pixels, testing::decode_pixels(image, nullptr, p.model)), 35.0);
+  EXPECT_GT(TestSupport::psnr(p.pixels, testing::decode_pixels(image, nullptr, p.model)), 35.0);
 }
 
 TEST(WaveletEncoderTest, PredictedPsnrFollowsTheDecodedPsnr) {
   for (const char* name : {"cups_rgb.ppm", "path_grey.pgm"}) {
-    const Picture p = read_pnm(name);
+    const Picture p = TestSupport::read_test_pnm(name);
     for (float step : {2.0f, 8.0f, 32.0f}) {
       EncodeReport report;
       const double psnr = round_trip_psnr(p, options(step, 4), &report);
@@ -152,7 +112,7 @@ TEST(WaveletEncoderTest, PredictedPsnrFollowsTheDecodedPsnr) {
 }
 
 TEST(WaveletEncoderTest, RateTargetIsMetFromBelow) {
-  const Picture p = read_pnm("cups_rgb.ppm");
+  const Picture p = TestSupport::read_test_pnm("cups_rgb.ppm");
   for (double bpp : {1.5, 3.0}) {
     EncoderOptions o = options(1.0f, 4);
     o.target_bpp = bpp;
@@ -174,7 +134,7 @@ TEST(WaveletEncoderTest, RateTargetIsMetFromBelow) {
 }
 
 TEST(WaveletEncoderTest, PsnrTargetIsMet) {
-  const Picture p = read_pnm("kite_rgb.ppm");
+  const Picture p = TestSupport::read_test_pnm("kite_rgb.ppm");
   for (double target : {30.0, 40.0}) {
     EncoderOptions o = options(1.0f, 4);
     o.target_psnr = target;
@@ -189,7 +149,7 @@ TEST(WaveletEncoderTest, PsnrTargetIsMet) {
 // it reaches the target without overshooting it by much, grey and colour.
 TEST(WaveletEncoderTest, PsnrTargetReportsAndReachesTheDecodedPsnr) {
   for (const char* name : {"cups_rgb.ppm", "path_grey.pgm"}) {
-    const Picture p = read_pnm(name);
+    const Picture p = TestSupport::read_test_pnm(name);
     for (double target : {36.0, 44.0}) {
       EncoderOptions o = options(1.0f, 4);
       o.target_psnr = target;
@@ -204,7 +164,7 @@ TEST(WaveletEncoderTest, PsnrTargetReportsAndReachesTheDecodedPsnr) {
 }
 
 TEST(WaveletEncoderTest, TooFineAStepIsRaisedToTheCodedRange) {
-  const Picture p = synthetic(300, 200, PixelModel::kGrey, 4);
+  const Picture p = TestSupport::synthetic_picture(300, 200, PixelModel::kGrey, 4);
   EncoderOptions o = options(0.001f, 7);
   WaveletEncoder encoder(p.view(), o);
   EncodeReport report;
@@ -212,12 +172,12 @@ TEST(WaveletEncoderTest, TooFineAStepIsRaisedToTheCodedRange) {
   EXPECT_TRUE(report.step_raised);
   EXPECT_GT(report.base_step, 0.001f);
   EXPECT_GT(
-      testing::psnr(p.pixels, testing::decode_pixels(image, encoder.dither_pattern(), p.model)),
+      TestSupport::psnr(p.pixels, testing::decode_pixels(image, encoder.dither_pattern(), p.model)),
       50.0);
 }
 
 TEST(WaveletEncoderTest, RefusesWhatCannotBeCoded) {
-  const Picture p = synthetic(5, 4, PixelModel::kGrey, 5);
+  const Picture p = TestSupport::synthetic_picture(5, 4, PixelModel::kGrey, 5);
   EXPECT_THROW(WaveletEncoder(p.view(), options(1.0f, 3)), Exception);  // at most 2 levels
   EncoderOptions both = options(1.0f, 1);
   both.target_bpp = 1.0;

@@ -21,11 +21,12 @@ class CreateCopyTest : public ::testing::Test {
 
   // A GeoTIFF of the synthetic picture with a rotated geotransform, no-data and a projection.
   Dataset make_geotiff(Orvex::PixelModel model, GDALDataType type = GDT_Byte) {
-    const TestPictures::Picture picture = TestPictures::synthetic_picture(120, 90, model);
+    const Orvex::TestSupport::Picture picture =
+        Orvex::TestSupport::synthetic_picture(120, 90, model);
     pixels_ = picture.pixels;
     const int bands = picture.samples();
     GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
-    const std::string path = scratch_.path("source.tif");
+    const std::string path = scratch_.file("source.tif");
     Dataset tiff(gtiff->Create(path.c_str(), picture.width, picture.height, bands, type, nullptr));
     EXPECT_TRUE(tiff);
     std::array<double, 6> transform = kTransform;
@@ -47,7 +48,7 @@ class CreateCopyTest : public ::testing::Test {
                                       GDALDummyProgress, nullptr));
   }
 
-  GdalTest::Scratch scratch_;
+  Orvex::TestSupport::ScratchFolder scratch_;
   std::vector<std::uint8_t> pixels_;
 };
 
@@ -55,7 +56,7 @@ TEST_F(CreateCopyTest, KeepsGeoreferencingNoDataAndSamples) {
   for (Orvex::PixelModel model : {Orvex::PixelModel::kRgb, Orvex::PixelModel::kGrey}) {
     Dataset tiff = make_geotiff(model);
     const std::string out =
-        scratch_.path(model == Orvex::PixelModel::kRgb ? "rgb.sid" : "grey.sid");
+        scratch_.file(model == Orvex::PixelModel::kRgb ? "rgb.sid" : "grey.sid");
     Dataset sid = copy(*tiff, out);
     ASSERT_TRUE(sid) << CPLGetLastErrorMsg();
     EXPECT_STREQ(sid->GetDriver()->GetDescription(), "OrvexSID");
@@ -70,16 +71,16 @@ TEST_F(CreateCopyTest, KeepsGeoreferencingNoDataAndSamples) {
     EXPECT_EQ(sid->GetRasterBand(1)->GetColorInterpretation(),
               model == Orvex::PixelModel::kRgb ? GCI_RedBand : GCI_GrayIndex);
     // The encoder's default step keeps a smooth picture above 40 dB.
-    EXPECT_GT(TestPictures::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
+    EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
 
-    const ProgramRun::Outcome info = ProgramRun::run_program(
-        std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", {"info", out}, scratch_.path(""));
+    const Orvex::TestSupport::Outcome info = Orvex::TestSupport::run_program(
+        std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", {"info", out}, scratch_.path());
     EXPECT_EQ(info.exit_code, 0) << info.err;
-    const ProgramRun::Outcome host =
-        ProgramRun::run_program(std::string(ORVEX_BINARY_DIR) + "/tools/sidhost",
-                                {std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so", out, "-o",
-                                 scratch_.path("host.bmp")},
-                                scratch_.path(""));
+    const Orvex::TestSupport::Outcome host =
+        Orvex::TestSupport::run_program(std::string(ORVEX_BINARY_DIR) + "/tools/sidhost",
+                                        {std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so",
+                                         out, "-o", scratch_.file("host.bmp")},
+                                        scratch_.path());
     EXPECT_EQ(host.exit_code, 0) << host.err;
   }
 }
@@ -87,16 +88,16 @@ TEST_F(CreateCopyTest, KeepsGeoreferencingNoDataAndSamples) {
 TEST_F(CreateCopyTest, CreationOptionsReachTheEncoder) {
   Dataset tiff = make_geotiff(Orvex::PixelModel::kRgb);
   const char* fine[] = {"QUALITY=0.5", "LEVELS=2", "CODE_BLOCK=32x16", "BIG_BLOCK=128", nullptr};
-  Dataset sid = copy(*tiff, scratch_.path("fine.sid"), fine);
+  Dataset sid = copy(*tiff, scratch_.file("fine.sid"), fine);
   ASSERT_TRUE(sid) << CPLGetLastErrorMsg();
   EXPECT_EQ(sid->GetRasterBand(1)->GetOverviewCount(), 2);
-  const double fine_psnr = TestPictures::psnr(GdalTest::read_all(*sid), pixels_);
+  const double fine_psnr = Orvex::TestSupport::psnr(GdalTest::read_all(*sid), pixels_);
   const char* small[] = {"BPP=0.5", nullptr};
-  Dataset coarse = copy(*tiff, scratch_.path("small.sid"), small);
+  Dataset coarse = copy(*tiff, scratch_.file("small.sid"), small);
   ASSERT_TRUE(coarse) << CPLGetLastErrorMsg();
-  EXPECT_LT(GdalTest::read_file(scratch_.path("small.sid")).size(),
-            GdalTest::read_file(scratch_.path("fine.sid")).size());
-  EXPECT_LT(TestPictures::psnr(GdalTest::read_all(*coarse), pixels_), fine_psnr);
+  EXPECT_LT(Orvex::TestSupport::read_file_bytes(scratch_.file("small.sid")).size(),
+            Orvex::TestSupport::read_file_bytes(scratch_.file("fine.sid")).size());
+  EXPECT_LT(Orvex::TestSupport::psnr(GdalTest::read_all(*coarse), pixels_), fine_psnr);
 }
 
 TEST_F(CreateCopyTest, RefusesOtherSourcesAndBadOptions) {
@@ -119,7 +120,7 @@ TEST_F(CreateCopyTest, RefusesOtherSourcesAndBadOptions) {
     options.push_back(nullptr);
     CPLErrorReset();
     CPLPushErrorHandler(CPLQuietErrorHandler);
-    Dataset sid = copy(*tiff, scratch_.path("refused.sid"), options.data());
+    Dataset sid = copy(*tiff, scratch_.file("refused.sid"), options.data());
     CPLPopErrorHandler();
     EXPECT_FALSE(sid) << c.what;
     EXPECT_NE(std::string(CPLGetLastErrorMsg()).find(c.message), std::string::npos)
@@ -142,7 +143,7 @@ TEST_F(CreateCopyTest, ReportsProgressAndStopsWhenAsked) {
     return fraction < progress->stop_after;
   };
   Progress full;
-  Dataset sid(driver->CreateCopy(scratch_.path("progress.sid").c_str(), tiff.get(), FALSE, nullptr,
+  Dataset sid(driver->CreateCopy(scratch_.file("progress.sid").c_str(), tiff.get(), FALSE, nullptr,
                                  record, &full));
   ASSERT_TRUE(sid);
   ASSERT_FALSE(full.fractions.empty());
@@ -152,7 +153,7 @@ TEST_F(CreateCopyTest, ReportsProgressAndStopsWhenAsked) {
   Progress stopped;
   stopped.stop_after = 0.5;
   CPLPushErrorHandler(CPLQuietErrorHandler);
-  Dataset none(driver->CreateCopy(scratch_.path("stopped.sid").c_str(), tiff.get(), FALSE, nullptr,
+  Dataset none(driver->CreateCopy(scratch_.file("stopped.sid").c_str(), tiff.get(), FALSE, nullptr,
                                   record, &stopped));
   CPLPopErrorHandler();
   EXPECT_FALSE(none);
@@ -164,7 +165,7 @@ TEST_F(CreateCopyTest, WritesToVirtualFiles) {
   Dataset tiff = make_geotiff(Orvex::PixelModel::kGrey);
   Dataset sid = copy(*tiff, "/vsimem/orvex_copy.sid");
   ASSERT_TRUE(sid) << CPLGetLastErrorMsg();
-  EXPECT_GT(TestPictures::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
+  EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*sid), pixels_), 40.0);
   sid.reset();
   VSIUnlink("/vsimem/orvex_copy.sid");
   VSIUnlink("/vsimem/orvex_copy.prj");

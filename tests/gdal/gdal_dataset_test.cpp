@@ -156,19 +156,20 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
   void SetUp() override {
     GdalTest::register_drivers();
     const PictureCase& c = GetParam();
-    picture_ = TestPictures::synthetic_picture(c.width, c.height, c.model);
+    picture_ = Orvex::TestSupport::synthetic_picture(c.width, c.height, c.model);
     std::vector<std::uint8_t> metadata;
     if (c.metadata) {
       Orvex::MetadataWriter writer;
       c.metadata(writer);
       metadata = writer.bytes();
     }
-    file_ = scratch_.path(std::string(c.name) + ".sid");
-    GdalTest::write_file(file_, TestPictures::encode_picture(picture_, c.levels, metadata));
+    file_ = scratch_.file(std::string(c.name) + ".sid");
+    Orvex::TestSupport::write_file(
+        file_, Orvex::TestSupport::encode_picture(picture_, c.levels, metadata));
     if (c.world_file) {
       const std::string text = c.world_file;
-      GdalTest::write_file(scratch_.path(std::string(c.name) + ".SDW"),
-                           std::vector<std::uint8_t>(text.begin(), text.end()));
+      Orvex::TestSupport::write_file(scratch_.file(std::string(c.name) + ".SDW"),
+                                     std::vector<std::uint8_t>(text.begin(), text.end()));
     }
   }
 
@@ -176,15 +177,15 @@ class DatasetTest : public ::testing::TestWithParam<PictureCase> {
 
   // sidtool's decode, or the library's for four-band pictures (sidtool writes
   // grey and RGB files only).
-  GdalTest::Decoded expected(int level, const std::vector<int>& region = {}) const {
+  Orvex::TestSupport::Picture expected(int level, const std::vector<int>& region = {}) const {
     if (GetParam().model == PixelModel::kCmyk) {
       return GdalTest::library_decode_cmyk(file_, level, region);
     }
     return GdalTest::sidtool_decode(file_, level, region, grey(), scratch_);
   }
 
-  GdalTest::Scratch scratch_;
-  TestPictures::Picture picture_;
+  Orvex::TestSupport::ScratchFolder scratch_;
+  Orvex::TestSupport::Picture picture_;
   std::string file_;
 };
 
@@ -253,9 +254,9 @@ TEST_P(DatasetTest, TranslatesEveryLevelAsSidtoolDecodesIt) {
     if (level > 0) args = {"-ovr", std::to_string(level - 1)};
     Dataset copy = GdalTest::translate(*dataset, args);
     ASSERT_TRUE(copy) << CPLGetLastErrorMsg();
-    const GdalTest::Decoded oracle = expected(level);
+    const Orvex::TestSupport::Picture oracle = expected(level);
     EXPECT_EQ(copy->GetRasterXSize(), oracle.width);
-    EXPECT_EQ(GdalTest::read_all(*copy), oracle.samples) << "level " << level;
+    EXPECT_EQ(GdalTest::read_all(*copy), oracle.pixels) << "level " << level;
   }
 }
 
@@ -271,14 +272,14 @@ TEST_P(DatasetTest, OutsizeAndBlocksAgreeWithTheLevels) {
   Dataset small = GdalTest::translate(*dataset, {"-outsize", std::to_string(overview->GetXSize()),
                                                  std::to_string(overview->GetYSize())});
   ASSERT_TRUE(small);
-  EXPECT_EQ(GdalTest::read_all(*small), expected(level).samples);
+  EXPECT_EQ(GdalTest::read_all(*small), expected(level).pixels);
 
   // Other resamplings are GDAL's, from the overviews and blocks.
   Dataset averaged = GdalTest::translate(
       *dataset, {"-r", "average", "-outsize", std::to_string(overview->GetXSize()),
                  std::to_string(overview->GetYSize())});
   ASSERT_TRUE(averaged) << CPLGetLastErrorMsg();
-  EXPECT_GT(TestPictures::psnr(GdalTest::read_all(*averaged), expected(level).samples), 25.0);
+  EXPECT_GT(Orvex::TestSupport::psnr(GdalTest::read_all(*averaged), expected(level).pixels), 25.0);
 
   const std::vector<std::uint8_t> whole = GdalTest::read_all(*dataset);
   const int bands = dataset->GetRasterCount();
@@ -338,7 +339,7 @@ TEST_P(DatasetTest, WindowsMatchSidtoolRegions) {
         *dataset, {"-srcwin", std::to_string(window[0]), std::to_string(window[1]),
                    std::to_string(window[2]), std::to_string(window[3])});
     ASSERT_TRUE(copy) << CPLGetLastErrorMsg();
-    EXPECT_EQ(GdalTest::read_all(*copy), expected(0, window).samples)
+    EXPECT_EQ(GdalTest::read_all(*copy), expected(0, window).pixels)
         << window[0] << "," << window[1] << "," << window[2] << "," << window[3];
   }
 }
@@ -357,21 +358,22 @@ namespace {
 // decode.
 TEST(SampleTypeTest, ImagesReadInTheLibrarysEightBitSamples) {
   GdalTest::register_drivers();
-  GdalTest::Scratch scratch;
+  Orvex::TestSupport::ScratchFolder scratch;
   {
     Orvex::MetadataWriter writer;
     writer.add_single("IMAGE::DATA_TYPE", MetadataValue::of_ulong(2));
     writer.add_single("IMAGE::BITS_PER_SAMPLE", MetadataValue::of_ushort(12));
-    const std::string path = scratch.path("deep.sid");
-    GdalTest::write_file(
-        path, TestPictures::encode_picture(
-                  TestPictures::synthetic_picture(50, 40, PixelModel::kGrey), 2, writer.bytes()));
+    const std::string path = scratch.file("deep.sid");
+    Orvex::TestSupport::write_file(
+        path,
+        Orvex::TestSupport::encode_picture(
+            Orvex::TestSupport::synthetic_picture(50, 40, PixelModel::kGrey), 2, writer.bytes()));
     Dataset dataset = GdalTest::open(path);
     ASSERT_TRUE(dataset) << CPLGetLastErrorMsg();
     GDALRasterBand* band = dataset->GetRasterBand(1);
     EXPECT_EQ(band->GetRasterDataType(), GDT_Byte);
     EXPECT_EQ(GdalTest::read_all(*dataset),
-              GdalTest::sidtool_decode(path, 0, {}, true, scratch).samples)
+              GdalTest::sidtool_decode(path, 0, {}, true, scratch).pixels)
         << CPLGetLastErrorMsg();
   }
 }
@@ -384,8 +386,8 @@ namespace {
 // world file beside it comes along.
 TEST(VirtualFileTest, KeepsItsWorldFile) {
   GdalTest::register_drivers();
-  const std::vector<std::uint8_t> picture =
-      TestPictures::encode_picture(TestPictures::synthetic_picture(30, 20, PixelModel::kGrey), 1);
+  const std::vector<std::uint8_t> picture = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(30, 20, PixelModel::kGrey), 1);
   const std::string world = "2.0\n0.0\n0.0\n-2.0\n101.0\n201.0\n";
   VSILFILE* sid = VSIFileFromMemBuffer("/vsimem/orvex_world/picture.sid",
                                        const_cast<GByte*>(picture.data()), picture.size(), FALSE);

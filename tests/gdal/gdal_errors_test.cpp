@@ -14,10 +14,10 @@ class ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GdalTest::register_drivers();
-    picture_ = TestPictures::encode_picture(
-        TestPictures::synthetic_picture(90, 70, Orvex::PixelModel::kRgb), 3);
+    picture_ = Orvex::TestSupport::encode_picture(
+        Orvex::TestSupport::synthetic_picture(90, 70, Orvex::PixelModel::kRgb), 3);
   }
-  GdalTest::Scratch scratch_;
+  Orvex::TestSupport::ScratchFolder scratch_;
   std::vector<std::uint8_t> picture_;
 };
 
@@ -67,8 +67,9 @@ TEST_F(ErrorsTest, DamagedFilesGiveErrorsNotCrashes) {
 }
 
 TEST_F(ErrorsTest, ATruncatedFileFailsWithTheLibrarysMessage) {
-  const std::string path = scratch_.path("short.sid");
-  GdalTest::write_file(path, std::vector<std::uint8_t>(picture_.begin(), picture_.begin() + 40));
+  const std::string path = scratch_.file("short.sid");
+  Orvex::TestSupport::write_file(
+      path, std::vector<std::uint8_t>(picture_.begin(), picture_.begin() + 40));
   CPLPushErrorHandler(CPLQuietErrorHandler);
   Dataset dataset = GdalTest::open(path);
   CPLPopErrorHandler();
@@ -90,16 +91,16 @@ TEST_F(ErrorsTest, IdentifyLooksAtMagicAndVersion) {
       {{'m', 's', 'i', 'x', 1, 0, 0}, false}, {{'m', 's', 'i', 'd', 1}, false},
   };
   for (const Case& c : cases) {
-    const std::string path = scratch_.path("head.sid");
-    GdalTest::write_file(path, c.head);
+    const std::string path = scratch_.file("head.sid");
+    Orvex::TestSupport::write_file(path, c.head);
     GDALOpenInfo info(path.c_str(), GA_ReadOnly);
     EXPECT_EQ(driver->pfnIdentify(&info) != 0, c.identified) << int(c.head.size());
   }
 }
 
 TEST_F(ErrorsTest, UpdateAccessAndCreateAreRefused) {
-  const std::string path = scratch_.path("picture.sid");
-  GdalTest::write_file(path, picture_);
+  const std::string path = scratch_.file("picture.sid");
+  Orvex::TestSupport::write_file(path, picture_);
   CPLPushErrorHandler(CPLQuietErrorHandler);
   GDALDataset* updated = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE);
   CPLPopErrorHandler();
@@ -110,7 +111,7 @@ TEST_F(ErrorsTest, UpdateAccessAndCreateAreRefused) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("OrvexSID");
   CPLPushErrorHandler(CPLQuietErrorHandler);
   GDALDataset* created =
-      driver->Create(scratch_.path("new.sid").c_str(), 10, 10, 1, GDT_Byte, nullptr);
+      driver->Create(scratch_.file("new.sid").c_str(), 10, 10, 1, GDT_Byte, nullptr);
   CPLPopErrorHandler();
   EXPECT_EQ(created, nullptr);
   EXPECT_NE(std::string(CPLGetLastErrorMsg()).find("CreateCopy"), std::string::npos)

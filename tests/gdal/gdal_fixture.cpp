@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <stdexcept>
 
@@ -27,29 +25,6 @@ void register_drivers() {
   });
 }
 
-Scratch::Scratch() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvex_gdal_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-  folder_ = pattern;
-}
-
-Scratch::~Scratch() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 Dataset open(const std::string& path) {
   return Dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
 }
@@ -66,23 +41,25 @@ std::vector<std::uint8_t> read_all(GDALDataset& dataset) {
   return samples;
 }
 
-Decoded sidtool_decode(const std::string& file, int level, const std::vector<int>& region,
-                       bool grey, const Scratch& scratch) {
-  const std::string out = scratch.path(grey ? "sidtool.pgm" : "sidtool.ppm");
+Orvex::TestSupport::Picture sidtool_decode(const std::string& file, int level,
+                                           const std::vector<int>& region, bool grey,
+                                           const Orvex::TestSupport::ScratchFolder& scratch) {
+  const std::string out = scratch.file(grey ? "sidtool.pgm" : "sidtool.ppm");
   std::vector<std::string> args{"decode", file, "-o", out, "--level", std::to_string(level)};
   if (!region.empty()) {
     args.push_back("--region");
     args.push_back(std::to_string(region[0]) + "," + std::to_string(region[1]) + "," +
                    std::to_string(region[2]) + "," + std::to_string(region[3]));
   }
-  const ProgramRun::Outcome run = ProgramRun::run_program(
-      std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args, scratch.path(""));
+  const Orvex::TestSupport::Outcome run = Orvex::TestSupport::run_program(
+      std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args, scratch.path());
   if (run.exit_code != 0) throw std::runtime_error("sidtool decode failed: " + run.err);
   const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(out);
-  return {image.width, image.height, image.pixels};
+  return {image.width, image.height, image.model, image.pixels};
 }
 
-Decoded library_decode_cmyk(const std::string& file, int level, const std::vector<int>& region) {
+Orvex::TestSupport::Picture library_decode_cmyk(const std::string& file, int level,
+                                                const std::vector<int>& region) {
   Orvex::MrSIDFile sid(Orvex::FileSpecification(file.c_str()));
   const Orvex::_dimension<int> size = sid.size_at_level(level);
   const std::vector<int> r =
@@ -92,8 +69,10 @@ Decoded library_decode_cmyk(const std::string& file, int level, const std::vecto
   navigator.set_region(Orvex::_rectangle(r[0], r[1], 0, r[0] + r[2] - 1, r[1] + r[3] - 1, 0));
   Orvex::ImageBufferInfo layout;
   layout.set_colorspace(Orvex::ColorSpace(Orvex::COLORSPACE_CMYK, 4));
-  Decoded decoded{r[2], r[3], std::vector<std::uint8_t>(static_cast<std::size_t>(r[2]) * r[3] * 4)};
-  Orvex::ImageBuffer buffer(layout, decoded.samples.data());
+  Orvex::TestSupport::Picture decoded{
+      r[2], r[3], Orvex::PixelModel::kCmyk,
+      std::vector<std::uint8_t>(static_cast<std::size_t>(r[2]) * r[3] * 4)};
+  Orvex::ImageBuffer buffer(layout, decoded.pixels.data());
   navigator.decode(buffer);
   return decoded;
 }

@@ -9,7 +9,9 @@
 
 #include <gdal_priv.h>
 
-#include "tests/support/test_pictures.h"
+#include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 extern "C" void GDALRegister_OrvexSID();
 
@@ -23,20 +25,6 @@ using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
 // Registers GDAL's drivers and ours once per process.
 void register_drivers();
 
-// A folder of its own under the system's temporary folder, removed afterwards.
-class Scratch {
- public:
-  Scratch();
-  ~Scratch();
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
- private:
-  std::string folder_;
-};
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> read_file(const std::string& path);
-
 Dataset open(const std::string& path);
 
 // Pixel-interleaved samples of the whole dataset (every band), as Byte.
@@ -44,17 +32,14 @@ std::vector<std::uint8_t> read_all(GDALDataset& dataset);
 
 // What `sidtool decode FILE --level L [--region X,Y,W,H]` writes, as
 // interleaved samples (grey pictures as one sample per pixel).
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> samples;
-};
-Decoded sidtool_decode(const std::string& file, int level, const std::vector<int>& region,
-                       bool grey, const Scratch& scratch);
+Orvex::TestSupport::Picture sidtool_decode(const std::string& file, int level,
+                                           const std::vector<int>& region, bool grey,
+                                           const Orvex::TestSupport::ScratchFolder& scratch);
 
 // The library's decode of a level or region of a four-band file as C, M, Y, K
 // samples, for the pictures that sidtool cannot write.
-Decoded library_decode_cmyk(const std::string& file, int level, const std::vector<int>& region);
+Orvex::TestSupport::Picture library_decode_cmyk(const std::string& file, int level,
+                                                const std::vector<int>& region);
 
 // gdal_translate in the process, into a MEM dataset.
 Dataset translate(GDALDataset& source, const std::vector<std::string>& args);

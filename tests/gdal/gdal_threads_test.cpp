@@ -12,11 +12,11 @@ TEST(GdalThreads, EightDatasetsReadWindowsInParallel) {
   // Our driver alone: registering all of GDAL's takes GDAL's own locks in an
   // order that ThreadSanitizer reports, although it runs on one thread.
   GDALRegister_OrvexSID();
-  GdalTest::Scratch scratch;
-  const std::string path = scratch.path("shared.sid");
-  GdalTest::write_file(path,
-                       TestPictures::encode_picture(
-                           TestPictures::synthetic_picture(256, 192, Orvex::PixelModel::kRgb), 3));
+  Orvex::TestSupport::ScratchFolder scratch;
+  const std::string path = scratch.file("shared.sid");
+  Orvex::TestSupport::write_file(
+      path, Orvex::TestSupport::encode_picture(
+                Orvex::TestSupport::synthetic_picture(256, 192, Orvex::PixelModel::kRgb), 3));
   std::vector<std::uint8_t> expected;
   {
     GdalTest::Dataset dataset = GdalTest::open(path);

@@ -14,6 +14,7 @@
 #include <future>
 #include <string>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -23,7 +24,7 @@ using Orvex::Platform::RegistryValue;
 
 class RegistryStoreTest : public ::testing::Test {
  protected:
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
 };
 
 TEST_F(RegistryStoreTest, LivesInTheUsersConfigurationFolder) {
@@ -94,14 +95,14 @@ std::string describe(const std::string& path) {
   if (S_ISFIFO(info.st_mode)) return "fifo";
   if (S_ISDIR(info.st_mode)) return "folder";
   if (S_ISLNK(info.st_mode)) return "link";
-  return UserFolders::read_file(path);
+  return Orvex::TestSupport::read_file(path);
 }
 
 TEST_F(RegistryStoreTest, AStoreThatCannotBeReadWholeIsNeverReplaced) {
   RegistryStore store(RegistryStore::default_location());
   const std::string& path = store.file_path();
   ASSERT_EQ(store.set_value("Software\\X", "v", RegistryValue{3, {1}}), 0u);
-  std::string sound = UserFolders::read_file(path);
+  std::string sound = Orvex::TestSupport::read_file(path);
   std::string too_large = sound + std::string((std::size_t{16} << 20) + 1 - sound.size(), '\n');
   struct Case {
     const char* what;

@@ -12,12 +12,13 @@
 
 #include "platform/win32_error_codes.h"
 #include "platform/win32_sync.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {
 
-using UserFolders::file_exists;
-using UserFolders::read_file;
+using Orvex::TestSupport::file_exists;
+using Orvex::TestSupport::read_file;
 
 class Win32Files : public ::testing::Test {
  protected:
@@ -31,7 +32,7 @@ class Win32Files : public ::testing::Test {
     return std::string(buffer, length);
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
 };
 
 TEST_F(Win32Files, TheTemporaryPathIsAPrivateFolderOfTheUser) {

@@ -28,7 +28,7 @@ class Win32Registry : public ::testing::Test {
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
 };
 
 TEST_F(Win32Registry, AMissingKeyCannotBeOpened) {

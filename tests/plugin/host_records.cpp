@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "platform/win32_registry.h"
 #include "tests/plugin/loaded_plugin.h"
+#include "tests/support/file_bytes.h"
 
 namespace PluginTest {
 
@@ -37,7 +36,7 @@ void store_max_resolution_index(std::int32_t index) {
 }
 
 FileSourceRecord::FileSourceRecord(const std::string& path) : path_(path), head_(64, 0) {
-  std::vector<std::uint8_t> bytes = read_bytes(path);
+  std::vector<std::uint8_t> bytes = Orvex::TestSupport::read_file_bytes(path);
   std::copy_n(bytes.begin(), std::min(bytes.size(), head_.size()), head_.begin());
   record_.kind = 0;
   record_.name = path_.c_str();
@@ -70,12 +69,6 @@ std::int32_t IDP_CDECL StreamSourceRecord::read(std::uintptr_t value, std::uint3
   }
   *available = self->delivered_;
   return 1;
-}
-
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
 }
 
 }  // namespace PluginTest

@@ -10,17 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
-#include <type_traits>
 
 namespace PluginTest {
 namespace {
-
-template <typename Proc>
-Proc find(void* handle, const char* name) {
-  void* symbol = ::dlsym(handle, name);
-  if (symbol == nullptr) throw std::runtime_error(std::string("no export ") + name);
-  return reinterpret_cast<Proc>(symbol);
-}
 
 // In /tmp rather than in TMPDIR, which tests point at folders of their own.
 std::string fresh_copy_of_module() {
@@ -38,18 +30,20 @@ std::string fresh_copy_of_module() {
 std::string module_path() { return std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so"; }
 
 LoadedPlugIn::LoadedPlugIn() : handle_(nullptr), path_(fresh_copy_of_module()) {
-  handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  try {
+    handle_ = load_module(path_);
+  } catch (...) {
+    std::remove(path_.c_str());
+    throw;
+  }
   // The mapping stays valid without the file.
   std::remove(path_.c_str());
-  if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + ::dlerror());
-  find_exports([this](const char* name, auto* proc) {
-    *proc = find<std::remove_pointer_t<decltype(proc)>>(handle_, name);
-  });
+  static_cast<PlugInExports&>(*this) = find_exports(handle_, path_);
 }
 
 bool LoadedPlugIn::unload() {
   if (handle_ == nullptr) return false;
-  ::dlclose(handle_);
+  unload_module(handle_);
   handle_ = nullptr;
   void* still = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (still == nullptr) return true;
@@ -71,6 +65,6 @@ bool in_child_process(void (*body)()) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void* LoadedPlugIn::symbol(const char* name) const { return ::dlsym(handle_, name); }
+void* LoadedPlugIn::symbol(const char* name) const { return module_symbol(handle_, name); }
 
 }  // namespace PluginTest

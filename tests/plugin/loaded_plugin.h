@@ -1,4 +1,5 @@
-// The plug-in module as a test loads it: by path with dlopen, exports by name.
+// The plug-in module as a test loads it: a fresh copy by path, exports by
+// name through sidhost's module loader.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "plugin/host_abi.h"
+#include "tools/sidhost/plugin_module.h"
 
 namespace PluginTest {
 
@@ -16,7 +18,7 @@ std::string module_path();
 // its own, so that every load starts with new module state (the library entry
 // point runs) whatever earlier loads in the process did. The instance stays
 // loaded until unload() or the end of the process, where its detach runs too.
-class LoadedPlugIn {
+class LoadedPlugIn : public PlugInExports {
  public:
   LoadedPlugIn();
   ~LoadedPlugIn() = default;
@@ -30,37 +32,7 @@ class LoadedPlugIn {
   bool unload();
   void* symbol(const char* name) const;
 
-  IDP_InitProc Init;
-  IDP_GetPlugInInfoProc GetPlugInInfo;
-  IDP_ShowPlugInDialogProc ShowPlugInDialog;
-  IDP_OpenImageProc OpenImage;
-  IDP_CloseImageProc CloseImage;
-  IDP_GetImageInfoProc GetImageInfo;
-  IDP_GetPageInfoProc GetPageInfo;
-  IDP_PageDecodeProc PageDecode;
-  IDP_PageDecodeStartProc PageDecodeStart;
-  IDP_PageDecodeStepProc PageDecodeStep;
-  IDP_PageDecodeStopProc PageDecodeStop;
-  IDP_HelpProc Help;
-
  private:
-  // Finds each export with find(name, &proc).
-  template <typename Find>
-  void find_exports(Find&& find) {
-    find("IDP_Init", &Init);
-    find("IDP_GetPlugInInfo", &GetPlugInInfo);
-    find("IDP_ShowPlugInDialog", &ShowPlugInDialog);
-    find("IDP_OpenImage", &OpenImage);
-    find("IDP_CloseImage", &CloseImage);
-    find("IDP_GetImageInfo", &GetImageInfo);
-    find("IDP_GetPageInfo", &GetPageInfo);
-    find("IDP_PageDecode", &PageDecode);
-    find("IDP_PageDecodeStart", &PageDecodeStart);
-    find("IDP_PageDecodeStep", &PageDecodeStep);
-    find("IDP_PageDecodeStop", &PageDecodeStop);
-    find("IDP_Help", &Help);
-  }
-
   void* handle_;
   std::string path_;
 };
@@ -116,7 +88,5 @@ class StreamSourceRecord {
   int calls_ = 0;
   ImageSource record_{};
 };
-
-std::vector<std::uint8_t> read_bytes(const std::string& path);
 
 }  // namespace PluginTest

@@ -16,15 +16,15 @@
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/address_space_limit.h"
 #include "tests/support/container_fixture.h"
-#include "tests/support/test_pictures.h"
+#include "tests/support/decode_fixture.h"
 #include "tests/support/user_folders.h"
 
 namespace {
 
 using Orvex::PixelModel;
+using Orvex::TestSupport::Picture;
 using PluginTest::FileSourceRecord;
 using PluginTest::LoadedPlugIn;
-using TestPictures::Picture;
 
 struct Bitmap {
   BITMAPINFOHEADER header{};
@@ -48,19 +48,19 @@ class PluginDecode : public ::testing::Test {
  protected:
   void SetUp() override {
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(plugin_->init(&host), 0);
   }
   void TearDown() override {
-    if (image_) plugin_->CloseImage(image_);
+    if (image_) plugin_->close_image(image_);
   }
 
   // Writes the bytes to a file and opens it as a file source.
   void open(const std::vector<std::uint8_t>& bytes) {
-    files_.push_back(std::make_unique<ContainerFixture::ScratchFile>(bytes));
+    files_.push_back(std::make_unique<Orvex::TestSupport::ScratchFile>(bytes));
     sources_.push_back(std::make_unique<FileSourceRecord>(files_.back()->path()));
-    if (image_) plugin_->CloseImage(image_);
+    if (image_) plugin_->close_image(image_);
     image_ = nullptr;
-    ASSERT_EQ(plugin_->OpenImage(sources_.back()->get(), &image_), 0);
+    ASSERT_EQ(plugin_->open_image(sources_.back()->get(), &image_), 0);
   }
   const std::string& path() const { return files_.back()->path(); }
 
@@ -68,7 +68,7 @@ class PluginDecode : public ::testing::Test {
   std::optional<Bitmap> decode(std::int32_t page = 0) {
     PageBitmap out{};
     out.host_field = 0x7777;
-    std::int32_t result = plugin_->PageDecode(image_, page, &out);
+    std::int32_t result = plugin_->page_decode(image_, page, &out);
     EXPECT_EQ(out.host_field, 0x7777);
     EXPECT_EQ(out.reserved_8, 0);
     if (result != 0) {
@@ -85,13 +85,13 @@ class PluginDecode : public ::testing::Test {
   }
   ImageInfo info() {
     ImageInfo out{};
-    EXPECT_EQ(plugin_->GetImageInfo(image_, &out), 0);
+    EXPECT_EQ(plugin_->get_image_info(image_, &out), 0);
     return out;
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
-  std::vector<std::unique_ptr<ContainerFixture::ScratchFile>> files_;
+  std::vector<std::unique_ptr<Orvex::TestSupport::ScratchFile>> files_;
   std::vector<std::unique_ptr<FileSourceRecord>> sources_;
   PlugInImage* image_ = nullptr;
 };
@@ -126,12 +126,12 @@ void expect_picture(const Bitmap& bitmap, const Picture& picture, double min_psn
     for (std::size_t pad = picture.width * samples; pad < bitmap.row_size(); ++pad)
       EXPECT_EQ(row[pad], 0) << "row " << y << " byte " << pad;
   }
-  EXPECT_GT(TestPictures::psnr(expected, actual), min_psnr);
+  EXPECT_GT(Orvex::TestSupport::psnr(expected, actual), min_psnr);
 }
 
 TEST_F(PluginDecode, AColourLevelOf100By10) {
-  Picture picture = TestPictures::synthetic_picture(100, 10, PixelModel::kRgb);
-  open(TestPictures::encode_picture(picture, 2));
+  Picture picture = Orvex::TestSupport::synthetic_picture(100, 10, PixelModel::kRgb);
+  open(Orvex::TestSupport::encode_picture(picture, 2));
   std::optional<Bitmap> bitmap = decode();
   ASSERT_TRUE(bitmap);
   expect_header(*bitmap, 100, 10, 24);
@@ -142,8 +142,8 @@ TEST_F(PluginDecode, AColourLevelOf100By10) {
 }
 
 TEST_F(PluginDecode, AGreyLevelOf5By3HasAPaletteAndOneSamplePerPixel) {
-  Picture picture = TestPictures::synthetic_picture(5, 3, PixelModel::kGrey);
-  open(TestPictures::encode_picture(picture, 1));
+  Picture picture = Orvex::TestSupport::synthetic_picture(5, 3, PixelModel::kGrey);
+  open(Orvex::TestSupport::encode_picture(picture, 1));
   EXPECT_EQ(info().samples_per_pixel, 3);  // known only once decoded
   std::optional<Bitmap> bitmap = decode();
   ASSERT_TRUE(bitmap);
@@ -160,27 +160,28 @@ TEST_F(PluginDecode, AGreyLevelOf5By3HasAPaletteAndOneSamplePerPixel) {
   expect_picture(*bitmap, picture, 35);
   EXPECT_EQ(info().samples_per_pixel, 1);
   PageInfo page{};
-  EXPECT_EQ(plugin_->GetPageInfo(image_, 0, &page), 0);
+  EXPECT_EQ(plugin_->get_page_info(image_, 0, &page), 0);
   EXPECT_EQ(page.samples_per_pixel, 1);
 }
 
 TEST_F(PluginDecode, AColourLevelOneColumnWide) {
   // 2 x 1100 with one level: level 0 reaches 512 in height, so level 1, 1 x 550.
-  Picture picture = TestPictures::synthetic_picture(2, 1100, PixelModel::kRgb);
-  open(TestPictures::encode_picture(picture, 1));
+  Picture picture = Orvex::TestSupport::synthetic_picture(2, 1100, PixelModel::kRgb);
+  open(Orvex::TestSupport::encode_picture(picture, 1));
   std::optional<Bitmap> bitmap = decode();
   ASSERT_TRUE(bitmap);
   expect_header(*bitmap, 1, 550, 24);
   EXPECT_EQ(bitmap->row_size(), 4u);  // three bytes of pixel, one of filler
   EXPECT_EQ(bitmap->block.size(), 40u + 4 * 550);
   std::vector<std::uint8_t> rows = bitmap->top_down_rows();
-  EXPECT_EQ(rows,
-            TestPictures::library_decode(path(), 1, Orvex::_rectangle(0, 0, 0, 0, 549, 0), false));
+  EXPECT_EQ(rows, Orvex::TestSupport::library_decode(path(), 1,
+                                                     Orvex::_rectangle(0, 0, 0, 0, 549, 0), false));
   for (int y = 0; y < 550; ++y) EXPECT_EQ(rows[4 * y + 3], 0) << y;
 }
 
 TEST_F(PluginDecode, EveryPageAndEveryRepeatGiveTheSameBitmap) {
-  open(TestPictures::encode_picture(TestPictures::synthetic_picture(70, 40, PixelModel::kRgb), 2));
+  open(Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(70, 40, PixelModel::kRgb), 2));
   std::optional<Bitmap> first = decode(0);
   std::optional<Bitmap> second = decode(0);
   std::optional<Bitmap> page5 = decode(5);
@@ -194,31 +195,31 @@ TEST_F(PluginDecode, TheViewIsTheWholeChosenLevel) {
   // 250 x 175 (1001 / 4 rounds to 250 while the level's grid is 251 wide).
   PluginTest::store_max_resolution_index(0);
   SetUp();
-  Picture picture = TestPictures::synthetic_picture(1001, 700, PixelModel::kRgb);
-  open(TestPictures::encode_picture(picture, 4));
+  Picture picture = Orvex::TestSupport::synthetic_picture(1001, 700, PixelModel::kRgb);
+  open(Orvex::TestSupport::encode_picture(picture, 4));
   ASSERT_EQ(info().width, 250);
   ASSERT_EQ(info().height, 175);
   // Placing the size around the navigator's centre would shift the view.
-  Orvex::_rectangle placed = TestPictures::region_after_set_size(path(), 2, 250, 175);
+  Orvex::_rectangle placed = Orvex::TestSupport::region_after_set_size(path(), 2, 250, 175);
   EXPECT_FALSE(placed.x0 == 0 && placed.y0 == 0) << "the example no longer shows a shift";
 
   std::optional<Bitmap> bitmap = decode();
   ASSERT_TRUE(bitmap);
   expect_header(*bitmap, 250, 175, 24);
-  EXPECT_EQ(
-      bitmap->top_down_rows(),
-      TestPictures::library_decode(path(), 2, Orvex::_rectangle(0, 0, 0, 249, 174, 0), false));
+  EXPECT_EQ(bitmap->top_down_rows(),
+            Orvex::TestSupport::library_decode(path(), 2, Orvex::_rectangle(0, 0, 0, 249, 174, 0),
+                                               false));
 }
 
 TEST_F(PluginDecode, AStreamDecodesLikeTheFile) {
-  std::vector<std::uint8_t> bytes =
-      TestPictures::encode_picture(TestPictures::synthetic_picture(64, 48, PixelModel::kGrey), 2);
+  std::vector<std::uint8_t> bytes = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(64, 48, PixelModel::kGrey), 2);
   open(bytes);
   std::optional<Bitmap> from_file = decode();
   PluginTest::StreamSourceRecord stream("stream.sid", bytes, 333);
-  plugin_->CloseImage(image_);
+  plugin_->close_image(image_);
   image_ = nullptr;
-  ASSERT_EQ(plugin_->OpenImage(stream.get(), &image_), 0);
+  ASSERT_EQ(plugin_->open_image(stream.get(), &image_), 0);
   std::optional<Bitmap> from_stream = decode();
   ASSERT_TRUE(from_file && from_stream);
   EXPECT_EQ(from_file->block, from_stream->block);
@@ -239,8 +240,9 @@ TEST_F(PluginDecode, BandsAndColourSchemeThatDisagree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Picture picture = TestPictures::synthetic_picture(13, 9, c.model);
-    open(TestPictures::encode_picture(picture, 1, TestPictures::color_scheme_metadata(c.scheme)));
+    Picture picture = Orvex::TestSupport::synthetic_picture(13, 9, c.model);
+    open(Orvex::TestSupport::encode_picture(picture, 1,
+                                            Orvex::TestSupport::color_scheme_metadata(c.scheme)));
     std::optional<Bitmap> bitmap = decode();
     if (!bitmap) continue;  // refused cleanly: the library has no conversion for it
     expect_header(*bitmap, 13, 9, c.bit_count);
@@ -250,8 +252,8 @@ TEST_F(PluginDecode, BandsAndColourSchemeThatDisagree) {
 
 // Host threads open, decode and close at once; the plug-in serialises them.
 TEST_F(PluginDecode, ThreadsOfTheHostGetTheirOwnBitmaps) {
-  std::vector<std::uint8_t> bytes =
-      TestPictures::encode_picture(TestPictures::synthetic_picture(48, 32, PixelModel::kRgb), 2);
+  std::vector<std::uint8_t> bytes = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(48, 32, PixelModel::kRgb), 2);
   open(bytes);
   std::optional<Bitmap> expected = decode();
   ASSERT_TRUE(expected);
@@ -264,12 +266,12 @@ TEST_F(PluginDecode, ThreadsOfTheHostGetTheirOwnBitmaps) {
         PluginTest::StreamSourceRecord stream(
             "thread " + std::to_string(t) + "." + std::to_string(i), bytes, 700);
         PlugInImage* image = nullptr;
-        if (plugin_->OpenImage(stream.get(), &image) != 0) {
+        if (plugin_->open_image(stream.get(), &image) != 0) {
           ++failures;
           continue;
         }
         PageBitmap out{};
-        if (plugin_->PageDecode(image, 0, &out) != 0) {
+        if (plugin_->page_decode(image, 0, &out) != 0) {
           ++failures;
         } else {
           const auto* block = static_cast<const std::uint8_t*>(GlobalLock(out.bitmap));
@@ -279,7 +281,7 @@ TEST_F(PluginDecode, ThreadsOfTheHostGetTheirOwnBitmaps) {
           }
           GlobalFree(out.bitmap);
         }
-        plugin_->CloseImage(image);
+        plugin_->close_image(image);
       }
     });
   }
@@ -288,12 +290,13 @@ TEST_F(PluginDecode, ThreadsOfTheHostGetTheirOwnBitmaps) {
 }
 
 TEST_F(PluginDecode, AFailingDecodeFreesItsBitmapAndHandsOverNone) {
-  open(TestPictures::encode_picture(TestPictures::synthetic_picture(40, 30, PixelModel::kRgb), 2));
+  open(Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(40, 30, PixelModel::kRgb), 2));
   std::filesystem::remove(path());  // the decode opens the file again, and cannot
   PageBitmap out{};
   out.bitmap = reinterpret_cast<HGLOBAL>(0x1234);
   out.reserved_8 = 99;
-  EXPECT_EQ(plugin_->PageDecode(image_, 0, &out), -6);
+  EXPECT_EQ(plugin_->page_decode(image_, 0, &out), -6);
   EXPECT_EQ(out.bitmap, nullptr);
   EXPECT_EQ(out.reserved_8, 0);
   // The leak checker at exit finds any block the failure kept.
@@ -304,10 +307,10 @@ TEST_F(PluginDecode, ABitmapTooLargeForMemoryAnswersMinusOne) {
   PluginTest::store_max_resolution_index(4);
   SetUp();
   open(Orvex::write_container(
-      ContainerFixture::tiled_container(100000, 100000, 1, 1, 1 << 16, 1 << 16)));
+      Orvex::TestSupport::tiled_container(100000, 100000, 1, 1, 1 << 16, 1 << 16)));
   ASSERT_EQ(info().width, 50000);
   PageBitmap out{};
-  EXPECT_EQ(plugin_->PageDecode(image_, 0, &out), -1);
+  EXPECT_EQ(plugin_->page_decode(image_, 0, &out), -1);
   EXPECT_EQ(out.bitmap, nullptr);
 }
 
@@ -321,10 +324,11 @@ struct ClaimCase {
 class PluginDecodeMemory : public PluginDecode, public ::testing::WithParamInterface<ClaimCase> {};
 
 TEST_P(PluginDecodeMemory, StaysWithinTheBitmapAndAStrip) {
-  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  if (!Orvex::TestSupport::address_space_limits_available())
+    GTEST_SKIP() << "the sanitizers reserve address space";
   const ClaimCase& c = GetParam();
-  open(
-      Orvex::write_container(ContainerFixture::blockless_container(c.width, c.height, 0, c.bands)));
+  open(Orvex::write_container(
+      Orvex::TestSupport::blockless_container(c.width, c.height, 0, c.bands)));
   const bool grey = c.bands < 3;
   const std::uint64_t row_size = (std::uint64_t(c.width) * (grey ? 8 : 24) + 31) / 32 * 4;
   const std::uint64_t bitmap = row_size * c.height + (grey ? 1064 : 40);
@@ -332,7 +336,7 @@ TEST_P(PluginDecodeMemory, StaysWithinTheBitmapAndAStrip) {
   LoadedPlugIn* plugin = plugin_.get();
   const auto decode_uniform_bitmap = [&] {
     PageBitmap out{};
-    ASSERT_EQ(plugin->PageDecode(image, 0, &out), 0);
+    ASSERT_EQ(plugin->page_decode(image, 0, &out), 0);
     const auto* block = static_cast<const std::uint8_t*>(GlobalLock(out.bitmap));
     ASSERT_EQ(GlobalSize(out.bitmap), bitmap);
     // Every pixel is what zero coefficients give, the padding zero.
@@ -347,8 +351,8 @@ TEST_P(PluginDecodeMemory, StaysWithinTheBitmapAndAStrip) {
     EXPECT_EQ(odd, 0u);
     GlobalFree(out.bitmap);
   };
-  EXPECT_TRUE(
-      AddressSpaceLimit::run_within(bitmap + 64 * AddressSpaceLimit::kMiB, decode_uniform_bitmap));
+  EXPECT_TRUE(Orvex::TestSupport::run_within(bitmap + 64 * Orvex::TestSupport::kMiB,
+                                             decode_uniform_bitmap));
 }
 
 INSTANTIATE_TEST_SUITE_P(BlocklessClaims, PluginDecodeMemory,

@@ -5,18 +5,18 @@
 
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/decode_fixture.h"
 #include "tests/support/program_run.h"
-#include "tests/support/test_pictures.h"
 #include "tests/support/user_folders.h"
 
 namespace {
 
 TEST(PluginLoadCycles, EveryUnloadFreesWhatTheLoadMade) {
-  UserFolders::ScopedUserFolders folders;  // inherited by the host
-  ContainerFixture::ScratchFile file(TestPictures::encode_picture(
-      TestPictures::synthetic_picture(64, 48, Orvex::PixelModel::kRgb), 2));
+  Orvex::TestSupport::ScopedUserFolders folders;  // inherited by the host
+  Orvex::TestSupport::ScratchFile file(Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(64, 48, Orvex::PixelModel::kRgb), 2));
   constexpr int kCycles = 100;
-  ProgramRun::Outcome outcome = ProgramRun::run_program(
+  Orvex::TestSupport::Outcome outcome = Orvex::TestSupport::run_program(
       std::string(ORVEX_BINARY_DIR) + "/tests/plugin_load_cycles",
       {PluginTest::module_path(), file.path(), std::to_string(kCycles)}, folders.root());
   ASSERT_EQ(outcome.exit_code, 0) << outcome.err;

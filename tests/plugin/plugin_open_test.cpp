@@ -22,7 +22,8 @@
 #include "platform/win32_memory.h"
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/container_fixture.h"
-#include "tests/support/test_pictures.h"
+#include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -36,14 +37,14 @@ using PluginTest::StreamSourceRecord;
 std::vector<std::uint8_t> container(std::int32_t width, std::int32_t height, std::int32_t nlev,
                                     std::int32_t bands = 3) {
   return Orvex::write_container(
-      ContainerFixture::tiled_container(width, height, nlev, bands, 1 << 16, 1 << 16));
+      Orvex::TestSupport::tiled_container(width, height, nlev, bands, 1 << 16, 1 << 16));
 }
 
 class PluginOpen : public ::testing::Test {
  protected:
   void init() {
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(plugin_->init(&host), 0);
   }
   std::string temp_folder() const {
     char buffer[MAX_PATH] = {};
@@ -61,20 +62,20 @@ class PluginOpen : public ::testing::Test {
   // Opens and reports the information; the image stays open in image_.
   std::int32_t open(const ImageSource* source) {
     close();
-    return plugin_->OpenImage(source, &image_);
+    return plugin_->open_image(source, &image_);
   }
   ImageInfo info() {
     ImageInfo out{};
-    EXPECT_EQ(plugin_->GetImageInfo(image_, &out), 0);
+    EXPECT_EQ(plugin_->get_image_info(image_, &out), 0);
     return out;
   }
   void close() {
-    if (image_) plugin_->CloseImage(image_);
+    if (image_) plugin_->close_image(image_);
     image_ = nullptr;
   }
   void TearDown() override { close(); }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
   PlugInImage* image_ = nullptr;
 };
@@ -91,7 +92,7 @@ TEST_P(PluginLevelChoice, TheHostSeesTheChosenLevel) {
   const LevelCase& c = GetParam();
   if (c.max_resolution_index != 1) PluginTest::store_max_resolution_index(c.max_resolution_index);
   init();
-  ContainerFixture::ScratchFile file(container(c.width, c.height, c.nlev));
+  Orvex::TestSupport::ScratchFile file(container(c.width, c.height, c.nlev));
   FileSourceRecord source(file.path());
   ASSERT_EQ(open(source.get()), 0);
   ImageInfo image = info();
@@ -140,7 +141,7 @@ TEST_F(PluginOpen, MaxResolutionFromTheRegistryIsCheckedBeforeUse) {
       {"a value shorter than four bytes", {4, 0}, 3, 375},
       {"a value longer than four bytes", {4, 0, 0, 0, 0}, 3, 375},
   };
-  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  Orvex::TestSupport::ScratchFile file(container(3000, 2000, 4));
   FileSourceRecord source(file.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,14 +162,14 @@ TEST_F(PluginOpen, AFifoInPlaceOfTheSettingsStoreNeitherBlocksInitNorCounts) {
   std::filesystem::create_directories(folders_.config_home() + "/orvex");
   ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
   HostInitInfo host = PluginTest::host_record();
-  auto init_result = std::async(std::launch::async, [&] { return plugin_->Init(&host); });
+  auto init_result = std::async(std::launch::async, [&] { return plugin_->init(&host); });
   if (init_result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     int fd = ::open(store.c_str(), O_WRONLY | O_NONBLOCK);  // releases the blocked open
     if (fd >= 0) ::close(fd);
     FAIL() << "IDP_Init waits for a writer of the FIFO";
   }
   EXPECT_EQ(init_result.get(), 0);
-  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  Orvex::TestSupport::ScratchFile file(container(3000, 2000, 4));
   FileSourceRecord source(file.path());
   ASSERT_EQ(open(source.get()), 0);
   EXPECT_EQ(info().width, 375);  // the default limit
@@ -178,7 +179,7 @@ TEST_F(PluginOpen, AFifoInPlaceOfTheSettingsStoreNeitherBlocksInitNorCounts) {
 // end there, and is not read past the field into whatever follows.
 TEST_F(PluginOpen, RegistryNamesMustEndInsideTheirFields) {
   PluginTest::store_max_resolution_index(4);
-  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  Orvex::TestSupport::ScratchFile file(container(3000, 2000, 4));
   FileSourceRecord source(file.path());
   struct Case {
     const char* what;
@@ -198,7 +199,7 @@ TEST_F(PluginOpen, RegistryNamesMustEndInsideTheirFields) {
     plugin_.reset();
     plugin_ = std::make_unique<LoadedPlugIn>();
     HostInitInfo host = c.host;
-    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(plugin_->init(&host), 0);
     ASSERT_EQ(open(source.get()), 0);
     EXPECT_EQ(info().width, c.expected_width);
   }
@@ -206,7 +207,7 @@ TEST_F(PluginOpen, RegistryNamesMustEndInsideTheirFields) {
   close();
   plugin_.reset();
   plugin_ = std::make_unique<LoadedPlugIn>();
-  ASSERT_EQ(plugin_->Init(nullptr), 0);
+  ASSERT_EQ(plugin_->init(nullptr), 0);
   ASSERT_EQ(open(source.get()), 0);
   EXPECT_EQ(info().width, 375);
 }
@@ -214,13 +215,13 @@ TEST_F(PluginOpen, RegistryNamesMustEndInsideTheirFields) {
 TEST_F(PluginOpen, SourcesThatAreNoMrSIDImageAnswerMinusSix) {
   init();
   std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};
-  ContainerFixture::ScratchFile not_mrsid(gif);
+  Orvex::TestSupport::ScratchFile not_mrsid(gif);
   std::vector<std::uint8_t> damaged = {'m', 's', 'i', 'd', 9, 9, 9, 9, 9, 9, 9, 9};
-  ContainerFixture::ScratchFile bad_header(damaged);
+  Orvex::TestSupport::ScratchFile bad_header(damaged);
 
   FileSourceRecord gif_file(not_mrsid.path());
   image_ = reinterpret_cast<PlugInImage*>(0x1234);
-  EXPECT_EQ(plugin_->OpenImage(gif_file.get(), &image_), -6);
+  EXPECT_EQ(plugin_->open_image(gif_file.get(), &image_), -6);
   EXPECT_EQ(image_, nullptr);
   FileSourceRecord damaged_file(bad_header.path());
   EXPECT_EQ(open(damaged_file.get()), -6);
@@ -250,7 +251,7 @@ TEST_F(PluginOpen, AStreamIsStagedExactlyAndOnlyOncePerName) {
   ASSERT_EQ(open(first.get()), 0);
   EXPECT_GT(first.calls(), 0);
   EXPECT_EQ(info().width, 375);
-  EXPECT_EQ(PluginTest::read_bytes(staging_file()), bytes);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(staging_file()), bytes);
   EXPECT_EQ(staging_folder_entries(), std::vector<std::string>{"sid_temp.tem"});
 
   // The same name again: neither read nor checked, even with other bytes.
@@ -290,44 +291,44 @@ TEST_F(PluginOpen, AnOpenImageKeepsItsStagedBytes) {
 
   StreamSourceRecord a("a.sid", large);
   PlugInImage* image_a = nullptr;
-  ASSERT_EQ(plugin_->OpenImage(a.get(), &image_a), 0);
+  ASSERT_EQ(plugin_->open_image(a.get(), &image_a), 0);
   StreamSourceRecord b("b.sid", small);
   PlugInImage* image_b = nullptr;
-  ASSERT_EQ(plugin_->OpenImage(b.get(), &image_b), 0);
-  EXPECT_EQ(PluginTest::read_bytes(staging_file()), large);
-  EXPECT_EQ(PluginTest::read_bytes(staging_file("sid_temp-2.tem")), small);
+  ASSERT_EQ(plugin_->open_image(b.get(), &image_b), 0);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(staging_file()), large);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(staging_file("sid_temp-2.tem")), small);
 
   // Once a's image is closed its file takes the next stream, cut to its size.
-  plugin_->CloseImage(image_a);
+  plugin_->close_image(image_a);
   StreamSourceRecord c("c.sid", small);
   PlugInImage* image_c = nullptr;
-  ASSERT_EQ(plugin_->OpenImage(c.get(), &image_c), 0);
-  EXPECT_EQ(PluginTest::read_bytes(staging_file()), small);
+  ASSERT_EQ(plugin_->open_image(c.get(), &image_c), 0);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(staging_file()), small);
   EXPECT_EQ(staging_folder_entries().size(), 2u);
   ImageInfo out{};
-  EXPECT_EQ(plugin_->GetImageInfo(image_b, &out), 0);
+  EXPECT_EQ(plugin_->get_image_info(image_b, &out), 0);
   EXPECT_EQ(out.width, 600);
-  plugin_->CloseImage(image_b);
-  plugin_->CloseImage(image_c);
+  plugin_->close_image(image_b);
+  plugin_->close_image(image_c);
 }
 
 TEST(PluginUnload, UnloadingRemovesEveryStagingFile) {
   EXPECT_TRUE(PluginTest::in_child_process([] {
-    UserFolders::ScopedUserFolders folders;
+    Orvex::TestSupport::ScopedUserFolders folders;
     LoadedPlugIn plugin;
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(plugin.Init(&host), 0);
+    ASSERT_EQ(plugin.init(&host), 0);
     StreamSourceRecord a("a.sid", container(600, 600, 3));
     StreamSourceRecord b("b.sid", container(600, 600, 3));
     PlugInImage* image_a = nullptr;
     PlugInImage* image_b = nullptr;
-    ASSERT_EQ(plugin.OpenImage(a.get(), &image_a), 0);
-    ASSERT_EQ(plugin.OpenImage(b.get(), &image_b), 0);
-    plugin.CloseImage(image_b);
+    ASSERT_EQ(plugin.open_image(a.get(), &image_a), 0);
+    ASSERT_EQ(plugin.open_image(b.get(), &image_b), 0);
+    plugin.close_image(image_b);
     char buffer[MAX_PATH] = {};
     std::string folder(buffer, GetTempPathA(sizeof buffer, buffer));
-    EXPECT_TRUE(UserFolders::file_exists(folder + "sid_temp.tem"));
-    EXPECT_TRUE(UserFolders::file_exists(folder + "sid_temp-2.tem"));
+    EXPECT_TRUE(Orvex::TestSupport::file_exists(folder + "sid_temp.tem"));
+    EXPECT_TRUE(Orvex::TestSupport::file_exists(folder + "sid_temp-2.tem"));
     // An image left open does not keep its file.
     EXPECT_TRUE(plugin.unload());
     EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -335,21 +336,21 @@ TEST(PluginUnload, UnloadingRemovesEveryStagingFile) {
 }
 
 // The user's own staging folder in the shared temporary folder.
-std::string own_staging_folder(const UserFolders::ScopedUserFolders& folders) {
+std::string own_staging_folder(const Orvex::TestSupport::ScopedUserFolders& folders) {
   return folders.tmpdir() + "/orvex-" + std::to_string(::geteuid());
 }
 
 // Decodes the open image: the library reads the staged bytes again.
 bool decodes(LoadedPlugIn& plugin, PlugInImage* image) {
   PageBitmap bitmap{};
-  if (plugin.PageDecode(image, 0, &bitmap) != 0 || bitmap.bitmap == nullptr) return false;
+  if (plugin.page_decode(image, 0, &bitmap) != 0 || bitmap.bitmap == nullptr) return false;
   GlobalFree(bitmap.bitmap);
   return true;
 }
 
 std::vector<std::uint8_t> small_picture() {
-  return TestPictures::encode_picture(
-      TestPictures::synthetic_picture(40, 30, Orvex::PixelModel::kRgb), 1);
+  return Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(40, 30, Orvex::PixelModel::kRgb), 1);
 }
 
 // Whoever owns the temporary folder can replace the user's folder by a link
@@ -367,7 +368,7 @@ TEST_F(PluginOpen, AStagingFolderSwappedForALinkAfterInitIsNotFollowed) {
   ASSERT_EQ(open(stream.get()), 0);
   EXPECT_TRUE(decodes(*plugin_, image_));
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
-  EXPECT_EQ(PluginTest::read_bytes(own + ".checked/sid_temp.tem"), small_picture());
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(own + ".checked/sid_temp.tem"), small_picture());
 }
 
 struct PlantedFolder {
@@ -383,7 +384,7 @@ class PluginStagingFallback : public PluginOpen,
 TEST_P(PluginStagingFallback, AFolderThatCannotBeUsedGivesWayToAFreshOne) {
   std::string own = own_staging_folder(folders_);
   GetParam().plant(own, folders_.root());
-  UserFolders::ScopedVariable no_runtime_folder("XDG_RUNTIME_DIR", std::nullopt);
+  Orvex::TestSupport::ScopedVariable no_runtime_folder("XDG_RUNTIME_DIR", std::nullopt);
   auto entries = [&] {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folders_.tmpdir()))
@@ -403,7 +404,7 @@ TEST_P(PluginStagingFallback, AFolderThatCannotBeUsedGivesWayToAFreshOne) {
   std::string fresh_folder = folders_.tmpdir() + "/" + fresh;
   EXPECT_EQ(fresh.rfind("orvex-" + std::to_string(::geteuid()) + "-", 0), 0u) << fresh;
   EXPECT_EQ(std::filesystem::status(fresh_folder).permissions(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(PluginTest::read_bytes(fresh_folder + "/sid_temp.tem"), small_picture());
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(fresh_folder + "/sid_temp.tem"), small_picture());
   close();
   EXPECT_TRUE(plugin_->unload());
   EXPECT_EQ(entries(), before);
@@ -435,11 +436,11 @@ TEST_F(PluginOpen, WithoutTheOwnFolderTheRuntimeFolderServes) {
   std::string runtime = folders_.root() + "/run";
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  UserFolders::ScopedVariable runtime_folder("XDG_RUNTIME_DIR", runtime);
+  Orvex::TestSupport::ScopedVariable runtime_folder("XDG_RUNTIME_DIR", runtime);
   init();
   StreamSourceRecord stream("runtime.sid", small_picture());
   EXPECT_EQ(open(stream.get()), 0);
-  EXPECT_EQ(PluginTest::read_bytes(runtime + "/orvex/sid_temp.tem"), small_picture());
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(runtime + "/orvex/sid_temp.tem"), small_picture());
   EXPECT_TRUE(std::filesystem::is_empty(own));
 }
 
@@ -457,7 +458,7 @@ TEST_F(PluginOpen, NamesLongerThanTheirBuffersAreRefused) {
 
 TEST_F(PluginOpen, AStagingFolderTooDeepForItsBufferRefusesStreams) {
   // Made first: the scratch file lives in the temporary folder too.
-  ContainerFixture::ScratchFile file(container(600, 600, 3));
+  Orvex::TestSupport::ScratchFile file(container(600, 600, 3));
   std::string deep = folders_.tmpdir();
   while (deep.size() < MAX_PATH) deep += "/deeper";
   std::filesystem::create_directories(deep);
@@ -474,12 +475,12 @@ TEST_F(PluginOpen, AStagingFolderTooDeepForItsBufferRefusesStreams) {
 // they are refused and never followed.
 TEST_F(PluginOpen, HandlesThatAreNotLiveImagesAreRefusedAndNeverFollowed) {
   init();
-  ContainerFixture::ScratchFile file(container(600, 600, 3));
+  Orvex::TestSupport::ScratchFile file(container(600, 600, 3));
   FileSourceRecord source(file.path());
   PlugInImage* closed = nullptr;
-  ASSERT_EQ(plugin_->OpenImage(source.get(), &closed), 0);
+  ASSERT_EQ(plugin_->open_image(source.get(), &closed), 0);
   ASSERT_EQ(open(source.get()), 0);  // a live image beside the stale handle
-  ASSERT_EQ(plugin_->CloseImage(closed), 0);
+  ASSERT_EQ(plugin_->close_image(closed), 0);
   // Bytes that are no object at all: following them would crash.
   alignas(PlugInImage) unsigned char forged_bytes[64];
   std::memset(forged_bytes, 0xA5, sizeof forged_bytes);
@@ -488,41 +489,41 @@ TEST_F(PluginOpen, HandlesThatAreNotLiveImagesAreRefusedAndNeverFollowed) {
     ImageInfo image_info{};
     PageInfo page{};
     PageBitmap bitmap{};
-    EXPECT_EQ(plugin_->GetImageInfo(handle, &image_info), -1);
-    EXPECT_EQ(plugin_->GetPageInfo(handle, 0, &page), -1);
-    EXPECT_EQ(plugin_->PageDecode(handle, 0, &bitmap), -1);
+    EXPECT_EQ(plugin_->get_image_info(handle, &image_info), -1);
+    EXPECT_EQ(plugin_->get_page_info(handle, 0, &page), -1);
+    EXPECT_EQ(plugin_->page_decode(handle, 0, &bitmap), -1);
     EXPECT_EQ(bitmap.bitmap, nullptr);
-    EXPECT_EQ(plugin_->PageDecodeStart(handle, 0, 0), -1);
-    EXPECT_EQ(plugin_->PageDecodeStep(handle, 0), -1);
-    EXPECT_EQ(plugin_->PageDecodeStop(handle), -1);
-    EXPECT_EQ(plugin_->CloseImage(handle), 0);  // ignored
+    EXPECT_EQ(plugin_->page_decode_start(handle, 0, 0), -1);
+    EXPECT_EQ(plugin_->page_decode_step(handle, 0), -1);
+    EXPECT_EQ(plugin_->page_decode_stop(handle), -1);
+    EXPECT_EQ(plugin_->close_image(handle), 0);  // ignored
   }
   // The live image is untouched by all of it.
   EXPECT_EQ(info().width, 600);
-  EXPECT_EQ(plugin_->PageDecodeStart(image_, 0, 0), -4);
-  EXPECT_EQ(plugin_->PageDecodeStep(image_, 0), 0);
-  EXPECT_EQ(plugin_->PageDecodeStop(image_), 0);
+  EXPECT_EQ(plugin_->page_decode_start(image_, 0, 0), -4);
+  EXPECT_EQ(plugin_->page_decode_step(image_, 0), 0);
+  EXPECT_EQ(plugin_->page_decode_stop(image_), 0);
 }
 
 TEST_F(PluginOpen, PageInfoHasOnePage) {
   init();
-  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  Orvex::TestSupport::ScratchFile file(container(3000, 2000, 4));
   FileSourceRecord source(file.path());
   ASSERT_EQ(open(source.get()), 0);
   PageInfo page;
   std::memset(&page, 0x55, sizeof page);
-  EXPECT_EQ(plugin_->GetPageInfo(image_, 1, &page), -9);
+  EXPECT_EQ(plugin_->get_page_info(image_, 1, &page), -9);
   EXPECT_EQ(page.width, 0x55555555);  // nothing written
-  EXPECT_EQ(plugin_->GetPageInfo(image_, 0, &page), 0);
+  EXPECT_EQ(plugin_->get_page_info(image_, 0, &page), 0);
   EXPECT_EQ(page.reserved_0, 0);
   EXPECT_EQ(page.width, 375);
   EXPECT_EQ(page.height, 250);
   EXPECT_EQ(page.bits_per_sample, 8);
   EXPECT_EQ(page.samples_per_pixel, 3);
   for (std::uint8_t byte : page.reserved) EXPECT_EQ(byte, 0);
-  EXPECT_EQ(plugin_->PageDecodeStart(image_, 0, 0), -4);
-  EXPECT_EQ(plugin_->PageDecodeStep(image_, 0), 0);
-  EXPECT_EQ(plugin_->PageDecodeStop(image_), 0);
+  EXPECT_EQ(plugin_->page_decode_start(image_, 0, 0), -4);
+  EXPECT_EQ(plugin_->page_decode_step(image_, 0), 0);
+  EXPECT_EQ(plugin_->page_decode_stop(image_), 0);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using PluginTest::LoadedPlugIn;
 
 class PluginRecords : public ::testing::Test {
  protected:
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
 };
 
@@ -30,7 +30,7 @@ bool all_zero(const void* bytes, std::size_t size) {
 
 TEST_F(PluginRecords, PlugInInfoIsAllZeroBeforeInit) {
   PlugInInfo* info = nullptr;
-  ASSERT_EQ(plugin_->GetPlugInInfo(&info), 0);
+  ASSERT_EQ(plugin_->get_plugin_info(&info), 0);
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(all_zero(info, sizeof *info));
 #if defined(__i386__)
@@ -40,9 +40,9 @@ TEST_F(PluginRecords, PlugInInfoIsAllZeroBeforeInit) {
 
 TEST_F(PluginRecords, InitFillsThePlugInAndFormatRecords) {
   HostInitInfo host = PluginTest::host_record();
-  ASSERT_EQ(plugin_->Init(&host), 0);
+  ASSERT_EQ(plugin_->init(&host), 0);
   PlugInInfo* info = nullptr;
-  ASSERT_EQ(plugin_->GetPlugInInfo(&info), 0);
+  ASSERT_EQ(plugin_->get_plugin_info(&info), 0);
   EXPECT_EQ(info->reserved_0, 0);
   EXPECT_EQ(info->host_constant, 100);
   EXPECT_STREQ(info->description, "Orvex MrSID Image Import Library");
@@ -82,28 +82,28 @@ TEST_F(PluginRecords, InitFillsThePlugInAndFormatRecords) {
 TEST_F(PluginRecords, OpenBeforeInitAnswersMinusOneAndLeavesOutAlone) {
   ImageSource source{};
   PlugInImage* image = reinterpret_cast<PlugInImage*>(0x1234);
-  EXPECT_EQ(plugin_->OpenImage(&source, &image), -1);
+  EXPECT_EQ(plugin_->open_image(&source, &image), -1);
   EXPECT_EQ(image, reinterpret_cast<PlugInImage*>(0x1234));
 }
 
 TEST_F(PluginRecords, FixedAnswersOfTheOtherExports) {
-  EXPECT_EQ(plugin_->CloseImage(nullptr), 0);
-  EXPECT_EQ(plugin_->PageDecodeStart(nullptr, 7, 9), -4);
-  EXPECT_EQ(plugin_->PageDecodeStep(nullptr, 1), 0);
-  EXPECT_EQ(plugin_->PageDecodeStop(nullptr), 0);
-  EXPECT_EQ(plugin_->Help(nullptr, 3, 0), -3);
-  EXPECT_EQ(plugin_->Help(nullptr, 0, 0), -3);
-  EXPECT_EQ(plugin_->Help(nullptr, 1, 0), 0);
-  EXPECT_EQ(plugin_->Help(nullptr, 2, 0), 0);
-  EXPECT_EQ(plugin_->ShowPlugInDialog(nullptr), 0);
+  EXPECT_EQ(plugin_->close_image(nullptr), 0);
+  EXPECT_EQ(plugin_->page_decode_start(nullptr, 7, 9), -4);
+  EXPECT_EQ(plugin_->page_decode_step(nullptr, 1), 0);
+  EXPECT_EQ(plugin_->page_decode_stop(nullptr), 0);
+  EXPECT_EQ(plugin_->help(nullptr, 3, 0), -3);
+  EXPECT_EQ(plugin_->help(nullptr, 0, 0), -3);
+  EXPECT_EQ(plugin_->help(nullptr, 1, 0), 0);
+  EXPECT_EQ(plugin_->help(nullptr, 2, 0), 0);
+  EXPECT_EQ(plugin_->show_plugin_dialog(nullptr), 0);
   // Null handles and records are refused, never followed.
   ImageInfo info{};
   PageInfo page{};
   PageBitmap bitmap{};
-  EXPECT_EQ(plugin_->GetImageInfo(nullptr, &info), -1);
-  EXPECT_EQ(plugin_->GetPageInfo(nullptr, 0, &page), -1);
-  EXPECT_EQ(plugin_->PageDecode(nullptr, 0, &bitmap), -1);
-  EXPECT_EQ(plugin_->GetPlugInInfo(nullptr), -1);
+  EXPECT_EQ(plugin_->get_image_info(nullptr, &info), -1);
+  EXPECT_EQ(plugin_->get_page_info(nullptr, 0, &page), -1);
+  EXPECT_EQ(plugin_->page_decode(nullptr, 0, &bitmap), -1);
+  EXPECT_EQ(plugin_->get_plugin_info(nullptr), -1);
 }
 
 TEST_F(PluginRecords, OnlyTheTwelveEntryPointsAreExported) {
@@ -122,12 +122,12 @@ TEST(PluginUnload, UnloadingWithoutInitCompletes) {
 
 TEST_F(PluginRecords, InitAgainRebuildsTheRecordsFromScratch) {
   HostInitInfo host = PluginTest::host_record();
-  ASSERT_EQ(plugin_->Init(&host), 0);
+  ASSERT_EQ(plugin_->init(&host), 0);
   PlugInInfo* info = nullptr;
-  plugin_->GetPlugInInfo(&info);
+  plugin_->get_plugin_info(&info);
   info->format_count = 5;
   std::memset(info->formats->short_name, 'x', 4);
-  ASSERT_EQ(plugin_->Init(&host), 0);
+  ASSERT_EQ(plugin_->init(&host), 0);
   EXPECT_EQ(info->format_count, 1);
   EXPECT_EQ(std::memcmp(info->formats->short_name, "SID\0", 4), 0);
 }

@@ -16,7 +16,9 @@
 #include "platform/desktop/win32_dialog.h"
 #include "platform/registry_store.h"
 #include "tests/plugin/loaded_plugin.h"
+#include "tests/plugin/settings_dialog_controls.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -38,7 +40,7 @@ const std::vector<std::string> kEntries = {"256x256", "512x512", "1024x1024", "2
 // 1024, full size at 4096.
 std::vector<std::uint8_t> picture() {
   return Orvex::write_container(
-      ContainerFixture::tiled_container(3000, 2000, 4, 3, 1 << 16, 1 << 16));
+      Orvex::TestSupport::tiled_container(3000, 2000, 4, 3, 1 << 16, 1 << 16));
 }
 
 std::optional<RegistryValue> stored_value(const char* key = PluginTest::kTestKey) {
@@ -51,7 +53,7 @@ bool key_exists(const char* key = PluginTest::kTestKey) {
 
 HINSTANCE module_of(const LoadedPlugIn& plugin) {
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(plugin.Help), &info) == 0) return nullptr;
+  if (::dladdr(reinterpret_cast<void*>(plugin.help), &info) == 0) return nullptr;
   return static_cast<HINSTANCE>(info.dli_fbase);
 }
 
@@ -59,10 +61,10 @@ HINSTANCE module_of(const LoadedPlugIn& plugin) {
 std::int32_t opened_width(const LoadedPlugIn& plugin, const std::string& path) {
   FileSourceRecord source(path);
   PlugInImage* image = nullptr;
-  if (plugin.OpenImage(source.get(), &image) != 0) return -1;
+  if (plugin.open_image(source.get(), &image) != 0) return -1;
   ImageInfo info{};
-  std::int32_t width = plugin.GetImageInfo(image, &info) == 0 ? info.width : -1;
-  plugin.CloseImage(image);
+  std::int32_t width = plugin.get_image_info(image, &info) == 0 ? info.width : -1;
+  plugin.close_image(image);
   return width;
 }
 
@@ -73,7 +75,7 @@ class SettingsDialog : public ::testing::Test {
 
   void init(const char* first = "Orvex Tests") {
     HostInitInfo host = PluginTest::host_record(first);
-    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(plugin_->init(&host), 0);
   }
 
   // Shows the dialog through the export with the user's actions; the record
@@ -81,7 +83,7 @@ class SettingsDialog : public ::testing::Test {
   std::optional<DialogRecord> show(HWND parent, const std::vector<UserAction>& actions) {
     std::size_t before = DesktopScript::dialogs().size();
     DesktopScript::set_user_actions(actions);
-    EXPECT_EQ(plugin_->ShowPlugInDialog(parent), 0);
+    EXPECT_EQ(plugin_->show_plugin_dialog(parent), 0);
     auto dialogs = DesktopScript::dialogs();
     if (dialogs.size() == before) return std::nullopt;
     return dialogs.back();
@@ -94,8 +96,8 @@ class SettingsDialog : public ::testing::Test {
     return record->initial.combo_boxes[0].selection;
   }
 
-  UserFolders::ScopedUserFolders folders_;
-  ContainerFixture::ScratchFile picture_{picture()};
+  Orvex::TestSupport::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScratchFile picture_{picture()};
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
 };
 
@@ -117,32 +119,14 @@ TEST_F(SettingsDialog, IsResource101WithItsControlsInTabOrder) {
   EXPECT_EQ(d.right - d.left, across(162) + 6);
   EXPECT_EQ(d.bottom - d.top, down(170) + 6 + 18);
 
-  struct Control {
-    const char* class_name;
-    int id;
-    const char* text;
-    WORD image;
-    int x, y, cx, cy;
-    DWORD style;
-  };
-  constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-  const Control expected[] = {
-      {"BUTTON", -1, "Orvex MrSID Image Decoding Plug-in", 0, 5, 5, 150, 90, kChild | BS_GROUPBOX},
-      {"STATIC", -1, "Version 2.0", 0, 63, 20, 36, 8, kChild | SS_CENTER | WS_GROUP},
-      {"STATIC", -1, "", 2, 70, 40, 20, 20, kChild | SS_ICON | SS_REALSIZEIMAGE},
-      {"BUTTON", -1, "Preferred Base Resolution:", 0, 5, 100, 150, 35, kChild | BS_GROUPBOX},
-      {"COMBOBOX", 1000, "", 0, 10, 115, 139, 114,
-       kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-      {"BUTTON", 1, "OK", 0, 50, 150, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
-      {"BUTTON", 2, "Cancel", 0, 105, 150, 50, 14, kChild | WS_TABSTOP},
-  };
+  const auto& expected = PluginTest::kSettingsDialogControls;
   const auto& controls = record->initial.controls;
   ASSERT_EQ(controls.size(), std::size(expected));
   LONG client_x = d.left + 3;
   LONG client_y = d.top + 3 + 18;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     SCOPED_TRACE(i);
-    const Control& e = expected[i];
+    const PluginTest::ExpectedControl& e = expected[i];
     EXPECT_EQ(controls[i].class_name, e.class_name);
     EXPECT_EQ(controls[i].id, e.id);
     EXPECT_EQ(controls[i].text, e.text);
@@ -194,7 +178,7 @@ TEST_F(SettingsDialog, Choosing4096AndOkStoresItForThisProcessAndTheNext) {
   EXPECT_TRUE(PluginTest::in_child_process([] {
     LoadedPlugIn next;
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(next.Init(&host), 0);
+    ASSERT_EQ(next.init(&host), 0);
     EXPECT_EQ(opened_width(next, child_picture), 3000);
   }));
 }
@@ -259,7 +243,7 @@ TEST_F(SettingsDialog, AStoreThatCannotBeReadIsNotReplacedAndTheDialogStaysOpen)
                                UserAction::press(IDCANCEL)});
   ASSERT_TRUE(record);
   EXPECT_EQ(record->result, IDCANCEL);  // OK did not end it
-  EXPECT_EQ(UserFolders::read_file(path), foreign);
+  EXPECT_EQ(Orvex::TestSupport::read_file(path), foreign);
   EXPECT_EQ(opened_width(*plugin_, picture_.path()), 3000);
 }
 

@@ -1,6 +1,5 @@
 // IDP_Help through the loaded module: the help file beside the module, its
 // topics, and the help system's description when it cannot be shown.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "platform/desktop/html_help.h"
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/user_folders.h"
+#include "tools/sidhost/plugin_module.h"
 
 namespace {
 
@@ -22,25 +22,24 @@ using Orvex::Platform::MessageBoxRecord;
 // The module loaded from a file of the given name in a folder of its own, so
 // that its help file's path is known. It stays loaded to the end of the
 // process (see LoadedPlugIn).
-class NamedPlugIn {
+std::string copy_of_module(const std::string& folder, const std::string& name) {
+  const std::filesystem::path path = std::filesystem::path(folder) / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::filesystem::copy_file(PluginTest::module_path(), path);
+  return path.string();
+}
+
+class NamedPlugIn : public PlugInExports {
  public:
   NamedPlugIn(const std::string& folder, const std::string& name)
-      : path_((std::filesystem::path(folder) / name).string()) {
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
-    std::filesystem::copy_file(PluginTest::module_path(), path_);
-    handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) throw std::runtime_error(::dlerror());
-    Init = reinterpret_cast<IDP_InitProc>(::dlsym(handle_, "IDP_Init"));
-    Help = reinterpret_cast<IDP_HelpProc>(::dlsym(handle_, "IDP_Help"));
+      : path_(copy_of_module(folder, name)), module_(path_) {
+    static_cast<PlugInExports&>(*this) = module_.exports();
   }
   const std::string& path() const { return path_; }
 
-  IDP_InitProc Init = nullptr;
-  IDP_HelpProc Help = nullptr;
-
  private:
   std::string path_;
-  void* handle_ = nullptr;
+  PlugInModule module_;
 };
 
 class SettingsHelp : public ::testing::Test {
@@ -53,7 +52,7 @@ class SettingsHelp : public ::testing::Test {
   }
   static void init(NamedPlugIn& plugin) {
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(plugin.Init(&host), 0);
+    ASSERT_EQ(plugin.init(&host), 0);
   }
   static std::vector<HelpRequest> shows() {
     std::vector<HelpRequest> out;
@@ -63,7 +62,7 @@ class SettingsHelp : public ::testing::Test {
     return out;
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
 };
 
 struct PathCase {
@@ -77,7 +76,7 @@ TEST_P(SettingsHelpPath, TheHelpFileIsTheModulesPathWithChm) {
   NamedPlugIn plugin(folder("m"), GetParam().module);
   init(plugin);
   HWND owner = DesktopScript::create_window(RECT{0, 0, 640, 480});
-  EXPECT_EQ(plugin.Help(owner, 1, 0), 0);
+  EXPECT_EQ(plugin.help(owner, 1, 0), 0);
   std::string help = folder("m") + "/" + GetParam().help;
   auto requests = shows();
   ASSERT_EQ(requests.size(), 1u);
@@ -106,7 +105,7 @@ TEST_F(SettingsHelp, RequestsOtherThanOneAndTwoAnswerMinusThreeAndShowNothing) {
   NamedPlugIn plugin(folder("m"), "decoder.so");
   init(plugin);
   for (std::int32_t request : {3, 0, -1, 120, 0x7FFFFFFF}) {
-    EXPECT_EQ(plugin.Help(nullptr, request, 1), -3) << request;
+    EXPECT_EQ(plugin.help(nullptr, request, 1), -3) << request;
   }
   EXPECT_TRUE(DesktopScript::help_requests().empty());
   EXPECT_TRUE(DesktopScript::message_boxes().empty());
@@ -115,7 +114,7 @@ TEST_F(SettingsHelp, RequestsOtherThanOneAndTwoAnswerMinusThreeAndShowNothing) {
 TEST_F(SettingsHelp, RequestTwoShowsTopic121) {
   NamedPlugIn plugin(folder("m"), "decoder.so");
   init(plugin);
-  EXPECT_EQ(plugin.Help(nullptr, 2, 0), 0);
+  EXPECT_EQ(plugin.help(nullptr, 2, 0), 0);
   ASSERT_EQ(shows().size(), 1u);
   EXPECT_EQ(shows()[0].data, 121u);
   EXPECT_EQ(DesktopScript::message_boxes().size(), 1u);
@@ -125,7 +124,7 @@ TEST_F(SettingsHelp, AnExistingFileWithoutAViewerShowsTheHelpSystemsDescription)
   NamedPlugIn plugin(folder("m"), "decoder.so");
   std::ofstream(folder("m") + "/decoder.chm") << "ITSF";
   init(plugin);
-  EXPECT_EQ(plugin.Help(nullptr, 1, 0), 0);
+  EXPECT_EQ(plugin.help(nullptr, 1, 0), 0);
   auto boxes = DesktopScript::message_boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "No help viewer is installed on this system.");
@@ -137,7 +136,7 @@ TEST_F(SettingsHelp, AHelpWindowLeavesTheTopmostBandAndNoMessageIsShown) {
   std::ofstream(folder("m") + "/decoder.chm") << "ITSF";
   init(plugin);
   DesktopScript::install_help_viewer(true);
-  EXPECT_EQ(plugin.Help(nullptr, 1, 0), 0);
+  EXPECT_EQ(plugin.help(nullptr, 1, 0), 0);
   auto windows = DesktopScript::help_windows();
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(DesktopScript::topmost(windows[0]));
@@ -148,7 +147,7 @@ TEST_F(SettingsHelp, AHelpWindowLeavesTheTopmostBandAndNoMessageIsShown) {
 
 TEST_F(SettingsHelp, BeforeInitTheHelpIsStillTheModulesOwn) {
   NamedPlugIn plugin(folder("m"), "decoder.so");
-  EXPECT_EQ(plugin.Help(nullptr, 1, 0), 0);
+  EXPECT_EQ(plugin.help(nullptr, 1, 0), 0);
   ASSERT_EQ(shows().size(), 1u);
   EXPECT_EQ(shows()[0].file, folder("m") + "/decoder.chm");
 }
@@ -162,7 +161,7 @@ TEST_F(SettingsHelp, APathTooLongForItsBufferIsNeverCut) {
   NamedPlugIn plugin(folder("m"), name);
   ASSERT_EQ(plugin.path().size(), 259u);
   init(plugin);
-  EXPECT_EQ(plugin.Help(nullptr, 1, 0), 0);
+  EXPECT_EQ(plugin.help(nullptr, 1, 0), 0);
   ASSERT_EQ(shows().size(), 1u);
   EXPECT_EQ(shows()[0].file, "");
   auto boxes = DesktopScript::message_boxes();

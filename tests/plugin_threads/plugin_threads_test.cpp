@@ -16,7 +16,7 @@
 #include "platform/win32_memory.h"
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/container_fixture.h"
-#include "tests/support/test_pictures.h"
+#include "tests/support/decode_fixture.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -34,26 +34,26 @@ constexpr int kResolutionComboBox = 1000;
 // The bitmap of a decode, taken over from the host's side; empty on failure.
 std::vector<std::uint8_t> decode_bitmap(const LoadedPlugIn& plugin, const ImageSource* source) {
   PlugInImage* image = nullptr;
-  if (plugin.OpenImage(source, &image) != 0) return {};
+  if (plugin.open_image(source, &image) != 0) return {};
   std::vector<std::uint8_t> bytes;
   ImageInfo info{};
   PageInfo page{};
   PageBitmap bitmap{};
-  if (plugin.GetImageInfo(image, &info) == 0 && plugin.GetPageInfo(image, 0, &page) == 0 &&
-      page.width == info.width && plugin.PageDecode(image, 0, &bitmap) == 0) {
+  if (plugin.get_image_info(image, &info) == 0 && plugin.get_page_info(image, 0, &page) == 0 &&
+      page.width == info.width && plugin.page_decode(image, 0, &bitmap) == 0) {
     const auto* block = static_cast<const std::uint8_t*>(GlobalLock(bitmap.bitmap));
     bytes.assign(block, block + GlobalSize(bitmap.bitmap));
     GlobalUnlock(bitmap.bitmap);
     GlobalFree(bitmap.bitmap);
   }
-  plugin.CloseImage(image);
+  plugin.close_image(image);
   return bytes;
 }
 
 // What a host reads from the record the plug-in hands out, at any moment.
 void expect_final_records(const LoadedPlugIn& plugin) {
   PlugInInfo* info = nullptr;
-  ASSERT_EQ(plugin.GetPlugInInfo(&info), 0);
+  ASSERT_EQ(plugin.get_plugin_info(&info), 0);
   PlugInInfo copy;
   std::memcpy(&copy, info, sizeof copy);
   EXPECT_EQ(copy.host_constant, 100);
@@ -69,17 +69,17 @@ class PluginThreads : public ::testing::Test {
   PluginThreads() { DesktopScript::reset(); }
   ~PluginThreads() override { DesktopScript::reset(); }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
 };
 
 TEST_F(PluginThreads, EightThreadsOfAHostDecodeCorrectlyWhileOthersInitHelpAndSet) {
   HostInitInfo host = PluginTest::host_record();
-  ASSERT_EQ(plugin_->Init(&host), 0);
+  ASSERT_EQ(plugin_->init(&host), 0);
   // 200 x 150 with two levels: the 512 limit takes full size.
-  std::vector<std::uint8_t> bytes = TestPictures::encode_picture(
-      TestPictures::synthetic_picture(200, 150, Orvex::PixelModel::kRgb), 2);
-  ContainerFixture::ScratchFile file(bytes);
+  std::vector<std::uint8_t> bytes = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(200, 150, Orvex::PixelModel::kRgb), 2);
+  Orvex::TestSupport::ScratchFile file(bytes);
   FileSourceRecord file_source(file.path());
   const std::vector<std::uint8_t> expected = decode_bitmap(*plugin_, file_source.get());
   ASSERT_FALSE(expected.empty());
@@ -111,16 +111,16 @@ TEST_F(PluginThreads, EightThreadsOfAHostDecodeCorrectlyWhileOthersInitHelpAndSe
   threads.emplace_back([&] {
     until_decoders_end([&] {
       HostInitInfo again = PluginTest::host_record();
-      EXPECT_EQ(plugin_->Init(&again), 0);
+      EXPECT_EQ(plugin_->init(&again), 0);
       expect_final_records(*plugin_);
     });
   });
   threads.emplace_back([&] { until_decoders_end([&] { expect_final_records(*plugin_); }); });
   threads.emplace_back([&] {
     until_decoders_end([&] {
-      EXPECT_EQ(plugin_->Help(nullptr, 1, 0), 0);
-      EXPECT_EQ(plugin_->Help(nullptr, 2, 0), 0);
-      EXPECT_EQ(plugin_->Help(nullptr, 3, 0), -3);
+      EXPECT_EQ(plugin_->help(nullptr, 1, 0), 0);
+      EXPECT_EQ(plugin_->help(nullptr, 2, 0), 0);
+      EXPECT_EQ(plugin_->help(nullptr, 3, 0), -3);
     });
   });
   threads.emplace_back([&] {
@@ -129,7 +129,7 @@ TEST_F(PluginThreads, EightThreadsOfAHostDecodeCorrectlyWhileOthersInitHelpAndSe
       // the decodes stays.
       DesktopScript::set_user_actions(
           {UserAction::select(kResolutionComboBox, 1), UserAction::press(IDOK)});
-      EXPECT_EQ(plugin_->ShowPlugInDialog(nullptr), 0);
+      EXPECT_EQ(plugin_->show_plugin_dialog(nullptr), 0);
     });
   });
   for (std::thread& thread : threads) thread.join();

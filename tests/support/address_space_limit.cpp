@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace AddressSpaceLimit {
+namespace Orvex::TestSupport {
 namespace {
 
 // The mapped size of this process, from the first field of /proc/self/statm.
@@ -23,7 +23,7 @@ std::uint64_t mapped_bytes() {
 
 }  // namespace
 
-bool available() {
+bool address_space_limits_available() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return false;
 #elif defined(__has_feature)
@@ -58,4 +58,4 @@ bool run_within(std::uint64_t extra_bytes, const std::function<void()>& body) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace AddressSpaceLimit
+}  // namespace Orvex::TestSupport

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <functional>
 
-namespace AddressSpaceLimit {
+namespace Orvex::TestSupport {
 
 inline constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
 // Whether limits can be set in this build: the sanitizers reserve terabytes of
 // address space for their own bookkeeping, so under them a test must skip.
-bool available();
+bool address_space_limits_available();
 
 // Runs body in a forked child whose address space may grow by extra_bytes
 // beyond what the process had mapped at the fork. True when body ended
@@ -24,4 +24,4 @@ bool run_within(std::uint64_t extra_bytes, const std::function<void()>& body);
 // it cannot be set.
 bool limit_this_process(std::uint64_t absolute_bytes);
 
-}  // namespace AddressSpaceLimit
+}  // namespace Orvex::TestSupport

@@ -3,15 +3,10 @@
 #include "tests/support/container_fixture.h"
 
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <stdexcept>
 
 #include "decoder/database/subband_extent.h"
 
-namespace ContainerFixture {
+namespace Orvex::TestSupport {
 
 Orvex::BandRecordPart make_band(std::int32_t w, std::int32_t h, std::int32_t cbw, std::int32_t cbh,
                                 std::uint8_t tag, std::size_t payload) {
@@ -89,28 +84,6 @@ Orvex::ContainerParts blockless_container(std::int32_t width, std::int32_t heigh
   return parts;
 }
 
-ScratchFile::ScratchFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-  // A random stem keeps parallel test processes apart; the serial keeps one
-  // process's files apart.
-  static const unsigned stem = std::random_device{}();
-  static std::atomic<int> serial{0};
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("orvex_container_" + std::to_string(stem) + "_" + std::to_string(serial++));
-  std::filesystem::create_directories(folder);
-  folder_ = folder.string();
-  path_ = (folder / name).string();
-  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path_);
-}
-
-ScratchFile::~ScratchFile() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
 void patch_be32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -126,4 +99,4 @@ std::uint32_t read_be32(const std::vector<std::uint8_t>& bytes, std::size_t offs
   return v;
 }
 
-}  // namespace ContainerFixture
+}  // namespace Orvex::TestSupport

@@ -1,5 +1,5 @@
 // Small MrSID containers for tests: parts with recognisable code-block bytes,
-// whole tiled pictures, scratch files and byte patches.
+// whole tiled pictures and byte patches.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,9 @@
 
 #include "encoder/container_layout.h"
 #include "encoder/container_parts.h"
+#include "tests/support/scratch_folder.h"
 
-namespace ContainerFixture {
+namespace Orvex::TestSupport {
 
 // A band record over a w x h block, tiled by cbw x cbh code blocks. Code block
 // j holds FF A3 and then `payload` bytes, every one equal to the low byte of
@@ -42,25 +43,9 @@ Orvex::ContainerParts blockless_container(std::int32_t width, std::int32_t heigh
 std::vector<std::uint8_t> expected_code_block(std::uint8_t tag, std::int32_t j,
                                               std::size_t payload = 3);
 
-// A file in a fresh folder under the system's temporary folder; the folder
-// goes with the object.
-class ScratchFile {
- public:
-  explicit ScratchFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "t.sid");
-  ~ScratchFile();
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  const std::string& path() const { return path_; }
-  const std::string& folder() const { return folder_; }
-
- private:
-  std::string folder_;
-  std::string path_;
-};
-
 // Overwrites bytes at offset.
 void patch_be32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
 void patch_u8(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint8_t value);
 std::uint32_t read_be32(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 
-}  // namespace ContainerFixture
+}  // namespace Orvex::TestSupport

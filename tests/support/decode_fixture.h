@@ -1,5 +1,6 @@
-// Pictures for decoding tests: synthetic pixels, their encoding into a MrSID
-// file, and decodes of a view into the plug-in's buffer layout.
+// Pictures coded by our encoder into MrSID files, and decodes of a view by
+// the library into the plug-in's buffer layout: the oracles of the decoder's,
+// the plug-in's and the host's tests.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +11,12 @@
 #include "decoder/foundation/counted_pointer.h"
 #include "decoder/foundation/orvex_process_callbacks.h"
 #include "decoder/foundation/rectangle.h"
-#include "decoder/image/image_buffer_info.h"
+#include "decoder/mrsid/mrsid_file.h"
 #include "decoder/mrsid/mrsid_image.h"
-#include "encoder/colour_planes.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/test_pictures.h"
 
-namespace DecodeFixture {
-
-// Interleaved 8-bit pixels, rows unpadded.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  Orvex::PixelModel model = Orvex::PixelModel::kGrey;
-  std::vector<std::uint8_t> pixels;
-};
-
-// Gradients, edges and noise (from seed), so that every subband holds data.
-Picture synthetic_picture(int width, int height, Orvex::PixelModel model, unsigned seed = 1);
+namespace Orvex::TestSupport {
 
 struct EncodeSettings {
   int levels = -1;  // the encoder's default
@@ -38,13 +28,33 @@ struct EncodeSettings {
   std::vector<std::uint8_t> metadata_block;
 };
 
+// The bytes of the picture coded as a MrSID file.
+std::vector<std::uint8_t> encode_picture_bytes(const Picture& picture,
+                                               const EncodeSettings& settings = {});
 // The picture coded into a MrSID file in a scratch folder.
-std::unique_ptr<ContainerFixture::ScratchFile> encode_picture(const Picture& picture,
-                                                              const EncodeSettings& settings = {});
+std::unique_ptr<ScratchFile> encode_picture(const Picture& picture,
+                                            const EncodeSettings& settings = {});
+// The bytes of the picture coded with levels levels (-1: the encoder's
+// choice), a fine step, small blocks and no dither, with the given metadata
+// block (empty: none).
+std::vector<std::uint8_t> encode_picture(const Picture& picture, int levels,
+                                         const std::vector<std::uint8_t>& metadata = {});
 
-// The plug-in's buffer layout: blue, green, red in 3 samples (or 1 grey
-// sample), rows padded to 4 bytes.
-Orvex::ImageBufferInfo plugin_layout(bool grey);
+// A picture coded into a scratch file and opened by the library.
+struct CodedPicture {
+  explicit CodedPicture(const Picture& picture, const EncodeSettings& settings = {},
+                        std::int32_t open_mode = 0);
+
+  const Orvex::CountedPointer<Orvex::MrSIDImage>& image() const { return sid.image(); }
+  const std::string& path() const { return file->path(); }
+
+  Picture picture;
+  std::unique_ptr<ScratchFile> file;
+  Orvex::MrSIDFile sid;
+};
+
+// A metadata block holding "IMAGE::COLOR_SCHEME" as one unsigned 32-bit value.
+std::vector<std::uint8_t> color_scheme_metadata(std::uint32_t code);
 
 // Rows of a decoded view in the plug-in layout, top row first.
 struct Decoded {
@@ -77,8 +87,20 @@ Decoded decode_view(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int l
 Decoded decode_level(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int level, bool grey,
                      int strip_rows = 128);
 
+// The library's decode of region at level of the file, as the plug-in
+// decodes a page: one buffer in the plug-in layout over the file's
+// background pixel. The rows with their padding, top row first.
+std::vector<std::uint8_t> library_decode(const std::string& path, std::int32_t level,
+                                         const Orvex::_rectangle& region, bool grey);
+
+// The region the navigator shows after set_level(level) and
+// set_size(width, height, 1) on a new navigator of the file.
+Orvex::_rectangle region_after_set_size(const std::string& path, std::int32_t level,
+                                        std::int32_t width, std::int32_t height);
+
 // Peak signal-to-noise ratio of a full-size decode against the picture, in dB
-// (grey pictures against grey decodes, colour ones against colour decodes).
+// (grey pictures against grey decodes, colour ones against colour decodes);
+// a decode of another size or kind throws std::invalid_argument.
 double psnr(const Picture& picture, const Decoded& decoded);
 
-}  // namespace DecodeFixture
+}  // namespace Orvex::TestSupport

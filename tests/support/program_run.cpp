@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
-namespace ProgramRun {
+namespace Orvex::TestSupport {
 namespace {
 
 // Arguments reach the program unchanged whatever they hold.
@@ -25,13 +26,13 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   const std::string err = scratch_folder + "/stderr";
   std::string command = shell_quoted(program);
   for (const std::string& arg : args) command += " " + shell_quoted(arg);
-  command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err);
+  command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err) + " </dev/null";
   const int status = std::system(command.c_str());
   Outcome result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = UserFolders::read_file(out);
-  result.err = UserFolders::read_file(err);
+  result.out = Orvex::TestSupport::read_file(out);
+  result.err = Orvex::TestSupport::read_file(err);
   return result;
 }
 
-}  // namespace ProgramRun
+}  // namespace Orvex::TestSupport

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ProgramRun {
+namespace Orvex::TestSupport {
 
 struct Outcome {
   int exit_code = -1;  // -1 when the program did not exit normally
@@ -13,8 +13,9 @@ struct Outcome {
   std::string err;
 };
 
-// Runs program with args; its output goes through files in scratch_folder.
+// Runs program with args and no input; its output goes through files in
+// scratch_folder.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const std::string& scratch_folder);
 
-}  // namespace ProgramRun
+}  // namespace Orvex::TestSupport

@@ -9,7 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace UserFolders {
+namespace Orvex::TestSupport {
 
 ScopedUserFolders::ScopedUserFolders()
     : old_config_home_(get_env("XDG_CONFIG_HOME")), old_tmpdir_(get_env("TMPDIR")) {
@@ -42,4 +42,4 @@ bool file_exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-}  // namespace UserFolders
+}  // namespace Orvex::TestSupport

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace UserFolders {
+namespace Orvex::TestSupport {
 
 // Sets XDG_CONFIG_HOME and TMPDIR to new folders inside one fresh folder and
 // restores both, and removes the folder, when it goes.
@@ -46,8 +46,6 @@ class ScopedVariable {
 std::optional<std::string> get_env(const char* name);
 void set_env(const char* name, const std::optional<std::string>& value);
 
-// The bytes of a file; empty when it cannot be read.
-std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
-}  // namespace UserFolders
+}  // namespace Orvex::TestSupport

@@ -1,8 +1,5 @@
-// What the user-folder helpers share on every platform: the environment,
-// scoped variables and reading a file whole.
-#include <fstream>
-#include <sstream>
-
+// What the user-folder helpers share on every platform: the environment and
+// scoped variables.
 #include "tests/support/user_folders.h"
 
 #ifdef _WIN32
@@ -11,7 +8,7 @@
 #include <cstdlib>
 #endif
 
-namespace UserFolders {
+namespace Orvex::TestSupport {
 
 // Windows' own environment is the one GetTempPathA reads.
 std::optional<std::string> get_env(const char* name) {
@@ -46,11 +43,4 @@ ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string
 
 ScopedVariable::~ScopedVariable() { set_env(name_, old_); }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-}  // namespace UserFolders
+}  // namespace Orvex::TestSupport

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 
 #include "decoder/foundation/exception.h"
 #include "tests/support/address_space_limit.h"
+#include "tests/support/file_bytes.h"
 #include "tools/imageio/image_file.h"
 
 namespace Orvex::ImageIO {
@@ -29,10 +29,6 @@ Image noise(int width, int height, PixelModel model, unsigned seed) {
   std::mt19937 rng(seed);
   for (auto& v : image.pixels) v = static_cast<std::uint8_t>(rng());
   return image;
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 struct WriteCase {
@@ -63,11 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"g.pgm", PixelModel::kGrey}, WriteCase{"c.ppm", PixelModel::kRgb},
                       WriteCase{"k.pam", PixelModel::kCmyk}, WriteCase{"g.bmp", PixelModel::kGrey},
                       WriteCase{"c.bmp", PixelModel::kRgb}));
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The rows of a colour picture with red and blue exchanged.
 Image blue_first(const Image& image) {
@@ -104,16 +95,18 @@ TEST(ImageIoTest, StripsInEitherColourOrderGiveTheSameFileAsOneWrite) {
     const std::string whole = temp(std::string("whole") + c.ext);
     const std::string strips = temp(std::string("strips") + c.ext);
     write_image(whole, image);
-    const std::string expected = read_whole(whole);
+    const std::string expected = Orvex::TestSupport::read_file(whole);
     EXPECT_EQ(open_strip_writer(strips, 1, 1, PixelModel::kRgb)->any_order(), c.any_order);
     for (bool from_bottom : {false, true}) {
       if (from_bottom && !c.any_order) continue;
       write_in_strips(strips, image, from_bottom, {});
-      EXPECT_EQ(read_whole(strips), expected) << "red first, from the bottom " << from_bottom;
+      EXPECT_EQ(Orvex::TestSupport::read_file(strips), expected)
+          << "red first, from the bottom " << from_bottom;
       StripWriterOptions options;
       options.blue_first = true;
       write_in_strips(strips, blue_first(image), from_bottom, options);
-      EXPECT_EQ(read_whole(strips), expected) << "blue first, from the bottom " << from_bottom;
+      EXPECT_EQ(Orvex::TestSupport::read_file(strips), expected)
+          << "blue first, from the bottom " << from_bottom;
     }
     std::remove(whole.c_str());
     std::remove(strips.c_str());
@@ -131,14 +124,14 @@ TEST(ImageIoTest, RowsAtFixedPlacesStreamThroughAPipe) {
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string piped;
-    std::thread reader([&] { piped = read_whole(fifo); });
+    std::thread reader([&] { piped = Orvex::TestSupport::read_file(fifo); });
     auto writer = open_strip_writer(fifo, image.width, image.height, image.model);
     EXPECT_FALSE(writer->any_order());
     writer->write_rows(0, image.row(0), 4, static_cast<std::int32_t>(image.row_bytes()));
     writer->write_rows(4, image.row(4), 5, static_cast<std::int32_t>(image.row_bytes()));
     writer->finish();
     reader.join();
-    EXPECT_EQ(piped, read_whole(file));
+    EXPECT_EQ(piped, Orvex::TestSupport::read_file(file));
     std::remove(file.c_str());
     std::remove(fifo.c_str());
   }
@@ -254,17 +247,17 @@ TEST(ImageIoTest, BmpPalettesAndTopDownRowsAreRead) {
   bmp += std::string("\x10\x20\x30\x00\xff\xff\xff\x00", 8);  // blue-green-red entries
   bmp += std::string("\x00\x01\x00\x00\x01\x01\x00\x00", 8);  // rows padded to 4 bytes
   const std::string path = temp("pal.bmp");
-  write_bytes(path, bmp);
+  Orvex::TestSupport::write_file(path, bmp);
   const Image image = read_image(path);
   EXPECT_EQ(image.model, PixelModel::kRgb);
   EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{0x30, 0x20, 0x10, 255, 255, 255, 255, 255, 255,
                                                      255, 255, 255}));
   // Damaged copies: cut short, pixel outside the palette.
-  write_bytes(path, bmp.substr(0, bmp.size() - 3));
+  Orvex::TestSupport::write_file(path, bmp.substr(0, bmp.size() - 3));
   EXPECT_THROW(read_image(path), Exception);
   std::string outside = bmp;
   outside[outside.size() - 8] = 5;
-  write_bytes(path, outside);
+  Orvex::TestSupport::write_file(path, outside);
   EXPECT_THROW(read_image(path), Exception);
   std::remove(path.c_str());
 }
@@ -284,7 +277,7 @@ TEST(ImageIoTest, DamagedAndForeignFilesGiveClearErrors) {
       "BM\x10",                                          // BMP cut short
   };
   for (const std::string& bytes : cases) {
-    write_bytes(path, bytes);
+    Orvex::TestSupport::write_file(path, bytes);
     EXPECT_THROW(read_image(path), Exception) << bytes.substr(0, 12);
   }
   std::remove(path.c_str());
@@ -293,7 +286,7 @@ TEST(ImageIoTest, DamagedAndForeignFilesGiveClearErrors) {
 
 TEST(ImageIoTest, SixteenBitPnmSamplesAreScaled) {
   const std::string path = temp("16.pgm");
-  write_bytes(path, std::string("P5\n2 1\n65535\n\xff\xff\x80\x00", 17));
+  Orvex::TestSupport::write_file(path, std::string("P5\n2 1\n65535\n\xff\xff\x80\x00", 17));
   const Image image = read_image(path);
   EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{255, 128}));
   std::remove(path.c_str());
@@ -304,7 +297,7 @@ TEST(ImageIoTest, SixteenBitPnmSamplesAreScaled) {
 std::string png_claiming(int width, int height) {
   const std::string path = temp("small.png");
   write_image(path, noise(4, 4, PixelModel::kGrey, 3));
-  std::string bytes = read_whole(path);
+  std::string bytes = Orvex::TestSupport::read_file(path);
   std::remove(path.c_str());
   auto put32 = [&](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
@@ -319,7 +312,8 @@ std::string png_claiming(int width, int height) {
 // A header that claims more than the file holds is refused before the
 // picture's memory is taken: 60000 x 60000 would be 3.4 GB (10.8 GB in RGB).
 TEST(ImageIoTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
-  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  if (!Orvex::TestSupport::address_space_limits_available())
+    GTEST_SKIP() << "the sanitizers reserve address space";
   const struct {
     const char* name;
     std::string bytes;
@@ -332,7 +326,7 @@ TEST(ImageIoTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = temp(c.name);
-    write_bytes(path, c.bytes);
+    Orvex::TestSupport::write_file(path, c.bytes);
     const auto read_refused = [&] {
       try {
         read_image(path);
@@ -344,7 +338,7 @@ TEST(ImageIoTest, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) 
         ADD_FAILURE() << "allocated what the header claims";
       }
     };
-    EXPECT_TRUE(AddressSpaceLimit::run_within(64 * AddressSpaceLimit::kMiB, read_refused));
+    EXPECT_TRUE(Orvex::TestSupport::run_within(64 * Orvex::TestSupport::kMiB, read_refused));
     std::remove(path.c_str());
   }
 }
@@ -355,7 +349,7 @@ TEST(ImageIoTest, AFlatPngStaysSmallAndStillReads) {
   std::fill(flat.pixels.begin(), flat.pixels.end(), std::uint8_t{77});
   const std::string path = temp("flat.png");
   write_image(path, flat);
-  EXPECT_LT(read_whole(path).size(), 40000u);
+  EXPECT_LT(Orvex::TestSupport::read_file(path).size(), 40000u);
   EXPECT_EQ(read_image(path).pixels, flat.pixels);
   std::remove(path.c_str());
 }

@@ -8,28 +8,22 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "decoder/mrsid/mrsid_file.h"
 #include "encoder/container_writer.h"
 #include "encoder/encoder_metadata.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 #include "tests/tools/sidtool_process.h"
 #include "tools/imageio/image_file.h"
 
 namespace {
 
-using DecodeFixture::Decoded;
 using Orvex::PixelModel;
+using Orvex::TestSupport::Decoded;
 using SidtoolProcess::run;
-
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -74,22 +68,15 @@ std::vector<std::uint8_t> file_order_pixels(const Decoded& decoded) {
 class SidtoolTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    colour_ = new Coded(DecodeFixture::synthetic_picture(150, 101, PixelModel::kRgb, 5));
-    grey_ = new Coded(DecodeFixture::synthetic_picture(77, 130, PixelModel::kGrey, 6));
+    colour_ = new Coded(Orvex::TestSupport::synthetic_picture(150, 101, PixelModel::kRgb, 5));
+    grey_ = new Coded(Orvex::TestSupport::synthetic_picture(77, 130, PixelModel::kGrey, 6));
   }
   static void TearDownTestSuite() {
     delete colour_;
     delete grey_;
   }
 
-  struct Coded {
-    explicit Coded(const DecodeFixture::Picture& picture)
-        : file(DecodeFixture::encode_picture(picture)),
-          sid(Orvex::FileSpecification(file->path().c_str())) {}
-    std::unique_ptr<ContainerFixture::ScratchFile> file;
-    Orvex::MrSIDFile sid;
-    const std::string& path() const { return file->path(); }
-  };
+  using Coded = Orvex::TestSupport::CodedPicture;
 
   std::string output(const std::string& name) const { return colour_->file->folder() + "/" + name; }
 
@@ -117,8 +104,8 @@ TEST_F(SidtoolTest, BitmapOfAWholeLevelIsThePluginBitmap) {
       const auto result =
           run({"decode", coded->path(), "-o", bmp, "--level", std::to_string(level)});
       ASSERT_EQ(result.exit_code, 0) << result.err;
-      const Decoded decoded = DecodeFixture::decode_level(coded->sid.image(), level, grey);
-      EXPECT_EQ(read_bytes(bmp), plugin_bitmap_file(decoded))
+      const Decoded decoded = Orvex::TestSupport::decode_level(coded->sid.image(), level, grey);
+      EXPECT_EQ(Orvex::TestSupport::read_file_bytes(bmp), plugin_bitmap_file(decoded))
           << (grey ? "grey" : "colour") << " level " << level;
     }
   }
@@ -136,7 +123,7 @@ TEST_F(SidtoolTest, ImageFilesHoldTheDecodedPixels) {
     const std::string path = output(c.name);
     const auto result = run({"decode", coded->path(), "-o", path, "--level", "1"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    const Decoded decoded = DecodeFixture::decode_level(coded->sid.image(), 1, c.grey_file);
+    const Decoded decoded = Orvex::TestSupport::decode_level(coded->sid.image(), 1, c.grey_file);
     const Orvex::ImageIO::Image image = Orvex::ImageIO::read_image(path);
     EXPECT_EQ(image.width, decoded.width) << c.name;
     EXPECT_EQ(image.height, decoded.height) << c.name;
@@ -155,7 +142,7 @@ TEST_F(SidtoolTest, RegionsDecodeTheirPartOfTheLevel) {
                                std::to_string(r.w) + "," + std::to_string(r.h);
     const auto result = run({"decode", colour_->path(), "-o", path, "--region", region});
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    const Decoded decoded = DecodeFixture::decode_view(
+    const Decoded decoded = Orvex::TestSupport::decode_view(
         colour_->sid.image(), 0, Orvex::_rectangle(r.x, r.y, 0, r.x + r.w - 1, r.y + r.h - 1, 0),
         false);
     EXPECT_EQ(Orvex::ImageIO::read_image(path).pixels, file_order_pixels(decoded)) << region;
@@ -163,13 +150,13 @@ TEST_F(SidtoolTest, RegionsDecodeTheirPartOfTheLevel) {
 }
 
 TEST(SidtoolBackgroundTest, PixelsOutsideThePictureTakeTheDefaultPixel) {
-  DecodeFixture::EncodeSettings settings;
+  Orvex::TestSupport::EncodeSettings settings;
   settings.metadata_block = Orvex::make_metadata_block(
       true, {{"IMAGE::DEFAULT_DATA_VALUE",
               {Orvex::MetadataValue::of_uchar(10), Orvex::MetadataValue::of_uchar(200),
                Orvex::MetadataValue::of_uchar(30)}}});
-  const auto file = DecodeFixture::encode_picture(
-      DecodeFixture::synthetic_picture(40, 150, PixelModel::kRgb, 4), settings);
+  const auto file = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(40, 150, PixelModel::kRgb, 4), settings);
   const std::string out = file->folder() + "/background.ppm";
   // 20 columns on each side and rows beyond the bottom, over two strips.
   const auto result = run({"decode", file->path(), "-o", out, "--region", "-20,0,80,200"});
@@ -193,7 +180,9 @@ TEST_F(SidtoolTest, StreamedStripsGiveTheFileOfAWholeBuffer) {
     const std::string whole = output(std::string("whole_") + name);
     ASSERT_EQ(run({"decode", colour_->path(), "-o", streamed}).exit_code, 0);
     ASSERT_EQ(run({"decode", colour_->path(), "-o", whole, "--whole-buffer"}).exit_code, 0);
-    EXPECT_EQ(read_bytes(streamed), read_bytes(whole)) << name;
+    EXPECT_EQ(Orvex::TestSupport::read_file_bytes(streamed),
+              Orvex::TestSupport::read_file_bytes(whole))
+        << name;
   }
 }
 
@@ -214,8 +203,8 @@ TEST_F(SidtoolTest, HelpAndProgress) {
 // view and buffer mode gives the file of one thread, byte for byte.
 TEST(SidtoolThreadsTest, EveryThreadCountWritesTheFileOfOneThread) {
   for (PixelModel model : {PixelModel::kRgb, PixelModel::kGrey}) {
-    const auto file =
-        DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(121, 1000, model, 11));
+    const auto file = Orvex::TestSupport::encode_picture(
+        Orvex::TestSupport::synthetic_picture(121, 1000, model, 11));
     const std::vector<std::vector<std::string>> views = {
         {}, {"--level", "1"}, {"--region", "-9,-5,140,1100"}, {"--whole-buffer"}};
     for (const char* name : {"t.bmp", "t.ppm", "t.pgm", "t.png"}) {
@@ -226,7 +215,7 @@ TEST(SidtoolThreadsTest, EveryThreadCountWritesTheFileOfOneThread) {
           args.insert(args.end(), view.begin(), view.end());
           const SidtoolProcess::Result result = run(args);
           EXPECT_EQ(result.exit_code, 0) << result.err;
-          return read_bytes(out);
+          return Orvex::TestSupport::read_file_bytes(out);
         };
         const std::vector<std::uint8_t> one = decode("1");
         ASSERT_FALSE(one.empty());
@@ -244,8 +233,8 @@ TEST(SidtoolThreadsTest, EveryThreadCountWritesTheFileOfOneThread) {
 // four-band pictures, at whole levels, in a region with ragged edges and on several threads.
 TEST(SidtoolPlainKernelsTest, PlainKernelsWriteTheFileOfTheFastestOnes) {
   for (PixelModel model : {PixelModel::kGrey, PixelModel::kRgb, PixelModel::kCmyk}) {
-    const auto file =
-        DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(203, 150, model, 13));
+    const auto file = Orvex::TestSupport::encode_picture(
+        Orvex::TestSupport::synthetic_picture(203, 150, model, 13));
     const std::vector<std::vector<std::string>> views = {
         {}, {"--level", "1"}, {"--region", "5,3,150,97"}, {"--threads", "3"}};
     for (const auto& view : views) {
@@ -255,7 +244,7 @@ TEST(SidtoolPlainKernelsTest, PlainKernelsWriteTheFileOfTheFastestOnes) {
         args.insert(args.end(), view.begin(), view.end());
         const SidtoolProcess::Result result = run(args);
         EXPECT_EQ(result.exit_code, 0) << result.err;
-        return read_bytes(out);
+        return Orvex::TestSupport::read_file_bytes(out);
       };
       const std::vector<std::uint8_t> fastest = decode("fastest.bmp", {});
       ASSERT_FALSE(fastest.empty());
@@ -303,10 +292,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{{"info", "/no/such.sid"}, 1, "Cannot read file"}));
 
 TEST_F(SidtoolTest, DamagedFilesGiveTheLibraryMessage) {
-  const std::vector<std::uint8_t> bytes = read_bytes(colour_->path());
+  const std::vector<std::uint8_t> bytes = Orvex::TestSupport::read_file_bytes(colour_->path());
   const std::string out = output("damaged.png");
   for (std::size_t keep : {std::size_t{3}, std::size_t{40}, bytes.size() / 2, bytes.size() - 40}) {
-    ContainerFixture::ScratchFile cut(
+    Orvex::TestSupport::ScratchFile cut(
         std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + keep));
     const auto result = run({"decode", cut.path(), "-o", out});
     EXPECT_EQ(result.exit_code, 1) << "cut at " << keep;
@@ -326,8 +315,8 @@ TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
   // enough to fill the child's one-page error pipe long before the end. On one
   // thread the decode waits for the bar, so the signal comes in the middle of it
   // (the parallel decode's stop is tested in the library's tests).
-  const auto file = DecodeFixture::encode_picture(
-      DecodeFixture::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+  const auto file = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
   const std::string out = file->folder() + "/stopped.png";
   SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress", "--threads", "1"});
   ASSERT_TRUE(child.read_error_until("decoding ["));
@@ -340,28 +329,30 @@ TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
 
 // What a decode may map in all beyond its output strip: the program, its
 // libraries and a strip's worth of trees.
-constexpr std::uint64_t kProgramAndStrip = 96 * AddressSpaceLimit::kMiB;
+constexpr std::uint64_t kProgramAndStrip = 96 * Orvex::TestSupport::kMiB;
 
 TEST_F(SidtoolTest, AStripNeverHoldsMoreRowsThanTheView) {
-  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  if (!Orvex::TestSupport::address_space_limits_available())
+    GTEST_SKIP() << "the sanitizers reserve address space";
   // One row of 10,000,000 pixels: 30 MB of strip, not 128 rows of it (3.6 GB).
   const std::string out = output("one-row.bmp");
   const auto result = run({"decode", colour_->path(), "-o", out, "--region", "0,0,10000000,1"},
-                          kProgramAndStrip + 30 * AddressSpaceLimit::kMiB);
+                          kProgramAndStrip + 30 * Orvex::TestSupport::kMiB);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(std::filesystem::file_size(out), 14u + 40u + 30000000u);
   std::filesystem::remove(out);
 }
 
 TEST_F(SidtoolTest, AWidePictureWithoutCodeBlocksNeedsNoPlanes) {
-  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
+  if (!Orvex::TestSupport::address_space_limits_available())
+    GTEST_SKIP() << "the sanitizers reserve address space";
   // 1,000,000 x 40 grey that no code block covers: a strip of output (40 MB),
   // no float planes of the strip's size (160 MB and more).
-  const ContainerFixture::ScratchFile wide(
-      Orvex::write_container(ContainerFixture::blockless_container(1000000, 40, 0, 1)));
+  const Orvex::TestSupport::ScratchFile wide(
+      Orvex::write_container(Orvex::TestSupport::blockless_container(1000000, 40, 0, 1)));
   const std::string out = wide.folder() + "/wide.pgm";
   const auto result =
-      run({"decode", wide.path(), "-o", out}, kProgramAndStrip + 40 * AddressSpaceLimit::kMiB);
+      run({"decode", wide.path(), "-o", out}, kProgramAndStrip + 40 * Orvex::TestSupport::kMiB);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_GT(std::filesystem::file_size(out), 40000000u);
 }
@@ -376,32 +367,29 @@ std::vector<std::string> other_files(const std::string& folder, std::vector<std:
   return others;
 }
 
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheFileThatWasThere) {
   // The file opens; its code blocks hold bytes that no decode can finish, so
   // the decode fails once the output has been begun.
-  const ContainerFixture::ScratchFile cut(
-      Orvex::write_container(ContainerFixture::tiled_container(64, 300, 1, 1, 64, 16)), "cut.sid");
+  const Orvex::TestSupport::ScratchFile cut(
+      Orvex::write_container(Orvex::TestSupport::tiled_container(64, 300, 1, 1, 64, 16)),
+      "cut.sid");
   for (const char* name : {"kept.bmp", "kept.png", "kept.pgm"}) {
     SCOPED_TRACE(name);
     const std::string out = cut.folder() + "/" + name;
-    write_text(out, "the user's file");
+    Orvex::TestSupport::write_file(out, "the user's file");
     const auto result = run({"decode", cut.path(), "-o", out});
     EXPECT_EQ(result.exit_code, 1) << result.err;
-    EXPECT_EQ(UserFolders::read_file(out), "the user's file");
+    EXPECT_EQ(Orvex::TestSupport::read_file(out), "the user's file");
     EXPECT_EQ(other_files(cut.folder(), {"cut.sid", "kept.bmp", "kept.png", "kept.pgm"}),
               std::vector<std::string>{});
   }
 }
 
 TEST(SidtoolKeepsFilesTest, ASuccessfulDecodeReplacesTheFileAndKeepsItsPermissions) {
-  const auto file =
-      DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(40, 30, PixelModel::kRgb, 2));
+  const auto file = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(40, 30, PixelModel::kRgb, 2));
   const std::string out = file->folder() + "/replaced.png";
-  write_text(out, "old");
+  Orvex::TestSupport::write_file(out, "old");
   std::filesystem::permissions(out, std::filesystem::perms(0640));
   const auto result = run({"decode", file->path(), "-o", out});
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -411,8 +399,8 @@ TEST(SidtoolKeepsFilesTest, ASuccessfulDecodeReplacesTheFileAndKeepsItsPermissio
 }
 
 TEST(SidtoolKeepsFilesTest, AFailedWriteGivesTheSystemsReason) {
-  const auto file =
-      DecodeFixture::encode_picture(DecodeFixture::synthetic_picture(40, 30, PixelModel::kRgb, 2));
+  const auto file = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(40, 30, PixelModel::kRgb, 2));
   for (const char* name : {"full.bmp", "full.png", "full.ppm"}) {
     SCOPED_TRACE(name);
     // A device is written in place; this one is always full.
@@ -426,8 +414,8 @@ TEST(SidtoolKeepsFilesTest, AFailedWriteGivesTheSystemsReason) {
 }
 
 TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheBarWhereItStopped) {
-  const ContainerFixture::ScratchFile damaged(
-      Orvex::write_container(ContainerFixture::tiled_container(64, 300, 1, 1, 64, 16)));
+  const Orvex::TestSupport::ScratchFile damaged(
+      Orvex::write_container(Orvex::TestSupport::tiled_container(64, 300, 1, 1, 64, 16)));
   const auto result =
       run({"decode", damaged.path(), "-o", damaged.folder() + "/never.png", "--progress"});
   EXPECT_EQ(result.exit_code, 1);
@@ -436,17 +424,17 @@ TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheBarWhereItStopped) {
 }
 
 TEST(SidtoolKeepsFilesTest, CtrlCLeavesThePreviousFileAndTheBarWhereItStopped) {
-  const auto file = DecodeFixture::encode_picture(
-      DecodeFixture::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+  const auto file = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
   const std::string out = file->folder() + "/stopped.png";
-  write_text(out, "the user's file");
+  Orvex::TestSupport::write_file(out, "the user's file");
   SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
   ASSERT_TRUE(child.read_error_until("decoding ["));
   child.signal(SIGINT);
   const SidtoolProcess::Result result = child.wait();
   EXPECT_EQ(result.exit_code, 130) << result.err;
   EXPECT_EQ(result.err.find("100%"), std::string::npos) << result.err;
-  EXPECT_EQ(UserFolders::read_file(out), "the user's file");
+  EXPECT_EQ(Orvex::TestSupport::read_file(out), "the user's file");
   EXPECT_EQ(other_files(file->folder(), {"t.sid", "stopped.png"}), std::vector<std::string>{});
 }
 

@@ -2,69 +2,49 @@
 #ifdef ORVEX_HAVE_IMAGEIO
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "decoder/database/db_info_file_mm.h"
 #include "decoder/foundation/file_specification.h"
 #include "decoder/mrsid/mrsid_metadata.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/sidtool_process.h"
 #include "tools/imageio/image_file.h"
 
 namespace Orvex {
 namespace {
 
-struct ToolRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using Orvex::TestSupport::Outcome;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs the built sidtool with the arguments (each quoted by the caller as needed).
-ToolRun sidtool(const std::string& arguments) {
-  // Tests run in parallel processes: the capture files carry the process id.
-  const std::string stem = ::testing::TempDir() + "sidtool_" + std::to_string(getpid());
-  const std::string out = stem + "_out.txt";
-  const std::string err = stem + "_err.txt";
-  const std::string command = std::string(ORVEX_BINARY_DIR) + "/tools/sidtool " + arguments + " >" +
-                              out + " 2>" + err + " </dev/null";
-  const int status = std::system(command.c_str());
-  ToolRun r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = slurp(out);
-  r.err = slurp(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
+// Runs the built sidtool with the arguments, which are split at spaces.
+Outcome sidtool(const std::string& arguments) {
+  std::vector<std::string> args;
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) args.push_back(word);
+  const Orvex::TestSupport::ScratchFolder captures;
+  return Orvex::TestSupport::run_program(std::string(ORVEX_BINARY_DIR) + "/tools/sidtool", args,
+                                         captures.path());
 }
 
 std::string data(const char* name) { return std::string(ORVEX_TEST_DATA_DIR) + "/" + name; }
 std::string temp(const char* name) { return ::testing::TempDir() + name; }
 
 TEST(SidtoolEncodeTest, HelpAndUsage) {
-  EXPECT_EQ(sidtool("").code, 2);
-  const ToolRun help = sidtool("--help");
-  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(sidtool("").exit_code, 2);
+  const Outcome help = sidtool("--help");
+  EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("encode"), std::string::npos);
-  const ToolRun encode_help = sidtool("encode --help");
-  EXPECT_EQ(encode_help.code, 0);
+  const Outcome encode_help = sidtool("encode --help");
+  EXPECT_EQ(encode_help.exit_code, 0);
   EXPECT_NE(encode_help.out.find("--bpp"), std::string::npos);
-  EXPECT_EQ(sidtool("frobnicate").code, 2);
+  EXPECT_EQ(sidtool("frobnicate").exit_code, 2);
 }
 
 TEST(SidtoolEncodeTest, EncodesAPngWithTheAskedLayoutAndMetadata) {
@@ -72,10 +52,10 @@ TEST(SidtoolEncodeTest, EncodesAPngWithTheAskedLayoutAndMetadata) {
   const std::string png = temp("sidtool_cups.png");
   ImageIO::write_image(png, photo);
   const std::string sid = temp("sidtool_cups.sid");
-  const ToolRun r = sidtool("encode " + png + " -o " + sid +
+  const Outcome r = sidtool("encode " + png + " -o " + sid +
                             " -l 3 --big-block 40 --code-block 16x8 -q 4 --no-dither"
                             " -m IMAGE::COMMENT=hello -m IMAGE::ROW=1,2,3");
-  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("192 x 128"), std::string::npos) << r.out;
   const DBInfoFileMM db(FileSpecification(sid), false);
   EXPECT_EQ(db.width(), 192);
@@ -92,16 +72,16 @@ TEST(SidtoolEncodeTest, EncodesAPngWithTheAskedLayoutAndMetadata) {
 
 TEST(SidtoolEncodeTest, RateTargetBoundsTheFile) {
   const std::string sid = temp("sidtool_rate.sid");
-  const ToolRun r = sidtool("encode " + data("path_grey.pgm") + " -o " + sid + " --bpp 2 --quiet");
-  ASSERT_EQ(r.code, 0) << r.err;
+  const Outcome r = sidtool("encode " + data("path_grey.pgm") + " -o " + sid + " --bpp 2 --quiet");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(r.out.empty());
-  const std::string bytes = slurp(sid);
+  const std::string bytes = Orvex::TestSupport::read_file(sid);
   EXPECT_LE(8.0 * bytes.size() / (160 * 120), 2.0);
   EXPECT_GT(8.0 * bytes.size() / (160 * 120), 1.8);
   // Without --dither the file is coded without dither, and says so.
   EXPECT_TRUE(MrSIDMetadata(FileSpecification(sid), 2).has("IMAGE::NO_DITHER"));
-  ASSERT_EQ(sidtool("encode " + data("path_grey.pgm") + " -o " + sid + " --dither --quiet").code,
-            0);
+  ASSERT_EQ(
+      sidtool("encode " + data("path_grey.pgm") + " -o " + sid + " --dither --quiet").exit_code, 0);
   EXPECT_FALSE(MrSIDMetadata(FileSpecification(sid), 2).has("IMAGE::NO_DITHER"));
   std::remove(sid.c_str());
 }
@@ -127,8 +107,8 @@ TEST(SidtoolEncodeTest, ErrorsExitNonZeroWithAMessage) {
       {"encode " + data("path_grey.pgm") + " -o /nonexistent/dir/x.sid", 1},
   };
   for (const Case& c : cases) {
-    const ToolRun r = sidtool(c.arguments);
-    EXPECT_EQ(r.code, c.code) << c.arguments;
+    const Outcome r = sidtool(c.arguments);
+    EXPECT_EQ(r.exit_code, c.code) << c.arguments;
     EXPECT_NE(r.err.find("sidtool"), std::string::npos) << c.arguments;
   }
   std::remove(sid.c_str());
@@ -148,13 +128,8 @@ bool only_these_files(const std::string& folder, std::vector<std::string> names)
 class SidtoolEncodeKeepsFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = ::testing::TempDir() + "sidtool_keep_" + std::to_string(getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ + "/old.sid", std::ios::binary) << "the user's earlier file";
+    Orvex::TestSupport::write_file(folder_ + "/old.sid", "the user's earlier file");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string picture(int width, int height) {
     ImageIO::Image image = ImageIO::make_image(width, height, PixelModel::kGrey, "test");
@@ -165,7 +140,8 @@ class SidtoolEncodeKeepsFilesTest : public ::testing::Test {
     return path;
   }
 
-  std::string folder_;
+  const Orvex::TestSupport::ScratchFolder scratch_;
+  const std::string folder_ = scratch_.path();
 };
 
 TEST_F(SidtoolEncodeKeepsFilesTest, AWriteThatFailsLeavesTheEarlierFileAndSaysWhy) {
@@ -178,7 +154,7 @@ TEST_F(SidtoolEncodeKeepsFilesTest, AWriteThatFailsLeavesTheEarlierFileAndSaysWh
   EXPECT_NE(result.err.find("cannot write '" + folder_ + "/old.sid': File too large"),
             std::string::npos)
       << result.err;
-  EXPECT_EQ(slurp(folder_ + "/old.sid"), "the user's earlier file");
+  EXPECT_EQ(Orvex::TestSupport::read_file(folder_ + "/old.sid"), "the user's earlier file");
   EXPECT_TRUE(only_these_files(folder_, {"in.pgm", "old.sid"}));
 }
 
@@ -196,7 +172,7 @@ TEST_F(SidtoolEncodeKeepsFilesTest, CtrlCLeavesTheEarlierFileAndNoPartOfTheNewOn
   child.signal(SIGINT);
   const SidtoolProcess::Result result = child.wait();
   EXPECT_EQ(result.exit_code, -1);  // ended by the signal, as an interrupted program is
-  EXPECT_EQ(slurp(folder_ + "/old.sid"), "the user's earlier file");
+  EXPECT_EQ(Orvex::TestSupport::read_file(folder_ + "/old.sid"), "the user's earlier file");
   EXPECT_TRUE(only_these_files(folder_, {"in.pgm", "old.sid"}));
 }
 

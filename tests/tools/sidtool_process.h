@@ -17,23 +17,21 @@
 #include <vector>
 
 #include "tests/support/address_space_limit.h"
+#include "tests/support/program_run.h"
 
 namespace SidtoolProcess {
 
 inline std::string sidtool_path() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidtool"; }
 
-struct Result {
-  int exit_code = -1;  // -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
+// Its exit code (-1 when it did not exit normally) and both output streams.
+using Result = Orvex::TestSupport::Outcome;
 
 // A running sidtool. Its standard error pipe holds only one page, so that a
 // child writing a lot of progress waits for the parent to read.
 class Child {
  public:
   // address_space_limit: when not 0, the bytes of address space that the
-  // program may map in all (see AddressSpaceLimit). file_size_limit: when not
+  // program may map in all (see tests/support/address_space_limit.h). file_size_limit: when not
   // 0, the largest file it may write; a write beyond fails with EFBIG, as one
   // on a full disk fails with ENOSPC.
   explicit Child(const std::vector<std::string>& args, std::uint64_t address_space_limit = 0,
@@ -48,7 +46,7 @@ class Child {
       dup2(err[1], 2);
       const int none = open("/dev/null", O_RDONLY);
       dup2(none, 0);
-      if (address_space_limit && !AddressSpaceLimit::limit_this_process(address_space_limit))
+      if (address_space_limit && !Orvex::TestSupport::limit_this_process(address_space_limit))
         _exit(126);
       if (file_size_limit) {
         std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program

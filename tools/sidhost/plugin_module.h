@@ -1,4 +1,5 @@
-// A plug-in module loaded by path, with its twelve exports found by name.
+// A plug-in module loaded by path, with its twelve exports found by name: the
+// loader of sidhost and of the tests that drive the module as a viewer does.
 #pragma once
 
 #include <string>
@@ -21,22 +22,17 @@ struct PlugInExports {
   IDP_HelpProc help;
 };
 
-// Finds each export with find(name, &proc), which throws when one is missing.
-template <typename Find>
-void find_exports(Find&& find, PlugInExports* out) {
-  find("IDP_Init", &out->init);
-  find("IDP_GetPlugInInfo", &out->get_plugin_info);
-  find("IDP_ShowPlugInDialog", &out->show_plugin_dialog);
-  find("IDP_OpenImage", &out->open_image);
-  find("IDP_CloseImage", &out->close_image);
-  find("IDP_GetImageInfo", &out->get_image_info);
-  find("IDP_GetPageInfo", &out->get_page_info);
-  find("IDP_PageDecode", &out->page_decode);
-  find("IDP_PageDecodeStart", &out->page_decode_start);
-  find("IDP_PageDecodeStep", &out->page_decode_step);
-  find("IDP_PageDecodeStop", &out->page_decode_stop);
-  find("IDP_Help", &out->help);
-}
+// The system's module calls (dlopen and dlsym, or LoadLibraryA and
+// GetProcAddress). load_module throws std::runtime_error naming the module
+// and why it cannot be loaded; module_symbol gives null for a name the module
+// does not export.
+void* load_module(const std::string& path);
+void unload_module(void* handle);
+void* module_symbol(void* handle, const char* name);
+
+// The twelve exports of a loaded module; throws std::runtime_error naming the
+// module and the first export it lacks.
+PlugInExports find_exports(void* handle, const std::string& path);
 
 class PlugInModule {
  public:

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace Orvex;
-using ContainerFixture::ScratchFile;
+using Orvex::TestSupport::ScratchFile;
 
 // The indexes of the blocks an iterator yields.
 std::vector<std::int32_t> visit(DBInfo& db, std::int32_t s, const _rectangle& region) {
@@ -34,7 +34,7 @@ std::vector<std::int32_t> visit(DBInfo& db, std::int32_t s, const _rectangle& re
 class BigBlkIterators : public testing::Test {
  protected:
   void SetUp() override {
-    ContainerParts parts = ContainerFixture::tiled_container(40, 30, 0, 1, 10, 5);
+    ContainerParts parts = Orvex::TestSupport::tiled_container(40, 30, 0, 1, 10, 5);
     file_ = std::make_unique<ScratchFile>(write_container(parts));
     std::vector<BlockEntryPart> by_columns;
     for (int c = 0; c < 4; ++c)
@@ -99,7 +99,7 @@ TEST_F(BigBlkIterators, GridFindsTheSameRectanglesWhateverTheListingOrder) {
 }
 
 TEST(BigBlkIterator, ASubbandWithoutBlocksYieldsNothing) {
-  ContainerParts parts = ContainerFixture::tiled_container(16, 16, 1, 1, 8, 4);
+  ContainerParts parts = Orvex::TestSupport::tiled_container(16, 16, 1, 1, 8, 4);
   parts.subbands[2].blocks.clear();
   const ScratchFile file(write_container(parts));
   DBInfoFileMM grid(FileSpecification(file.path()), false);
@@ -116,7 +116,7 @@ TEST(BigBlkIterator, ASubbandWithoutBlocksYieldsNothing) {
 }
 
 TEST(BigBlkIterator, KeptBlocksComeBackAsTheSameObjectsOnTheNextWalk) {
-  const ContainerParts parts = ContainerFixture::tiled_container(16, 16, 0, 1, 8, 4);
+  const ContainerParts parts = Orvex::TestSupport::tiled_container(16, 16, 0, 1, 8, 4);
   const ScratchFile file(write_container(parts));
   DBInfoFileMM db(FileSpecification(file.path()), true);
   db.lock();

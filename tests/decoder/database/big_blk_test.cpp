@@ -23,9 +23,9 @@
 namespace {
 
 using namespace Orvex;
-using ContainerFixture::make_block;
-using ContainerFixture::patch_be32;
-using ContainerFixture::ScratchFile;
+using Orvex::TestSupport::make_block;
+using Orvex::TestSupport::patch_be32;
+using Orvex::TestSupport::ScratchFile;
 
 const std::string kMarker = "Marker problem encountered.  Possible file corruption.";
 
@@ -147,7 +147,7 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 class CodeBlockLengths : public testing::TestWithParam<LayoutCase> {};
 
 ContainerParts patchy_parts(unsigned seed, bool marker) {
-  ContainerParts parts = ContainerFixture::tiled_container(40, 26, 2, 3, 5, 3);
+  ContainerParts parts = Orvex::TestSupport::tiled_container(40, 26, 2, 3, 5, 3);
   std::mt19937 random(seed);
   for (SubbandPart& subband : parts.subbands)
     for (BlockEntryPart& block : subband.blocks)
@@ -157,7 +157,7 @@ ContainerParts patchy_parts(unsigned seed, bool marker) {
   for (int k : {1, 2})
     for (auto& band : parts.subbands[4].blocks[k].bands) band.reset();
   auto& band0 = parts.subbands[4].blocks[0].bands[0];
-  if (!band0) band0 = ContainerFixture::make_band(5, 5, 3, 3, 99);
+  if (!band0) band0 = Orvex::TestSupport::make_band(5, 5, 3, 3, 99);
   // The last entries of a middle subband and of the last subband hold nothing.
   for (int s : {3, 6})
     for (auto& band : parts.subbands[s].blocks.back().bands) band.reset();
@@ -184,7 +184,7 @@ TEST_P(CodeBlockLengths, EveryCodeBlockRunsExactlyToTheNextPieceOfData) {
 }
 
 TEST(BigBlk, FetchedCodeBlocksNeverOutliveALoadOrALaterRead) {
-  const ContainerParts parts = ContainerFixture::tiled_container(16, 16, 0, 1, 8, 4);
+  const ContainerParts parts = Orvex::TestSupport::tiled_container(16, 16, 0, 1, 8, 4);
   const std::vector<std::uint8_t> bytes = write_container(parts);
   const ScratchFile file(bytes);
   const auto expected = [&](std::int32_t k, std::int32_t j) {
@@ -285,7 +285,7 @@ TEST(BigBlk, AnEntryWithoutDataLoadsAsAllEmptyBands) {
 }
 
 TEST(BigBlk, WithoutKeptBlocksEveryLoadFillsTheSameWorkBlock) {
-  const ContainerParts parts = ContainerFixture::tiled_container(16, 16, 0, 1, 8, 4);
+  const ContainerParts parts = Orvex::TestSupport::tiled_container(16, 16, 0, 1, 8, 4);
   const ScratchFile file(write_container(parts));
   DBInfoFileMM db(FileSpecification(file.path()), false);
   db.lock();
@@ -298,7 +298,7 @@ TEST(BigBlk, WithoutKeptBlocksEveryLoadFillsTheSameWorkBlock) {
 }
 
 TEST(BigBlk, KeptBlocksAreReadOnceAndStayTheSameObject) {
-  const ContainerParts parts = ContainerFixture::tiled_container(16, 16, 0, 1, 8, 4);
+  const ContainerParts parts = Orvex::TestSupport::tiled_container(16, 16, 0, 1, 8, 4);
   std::vector<std::uint8_t> bytes = write_container(parts);
   const ScratchFile file(bytes);
   DBInfoFileMM db(FileSpecification(file.path()), true);
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BigBlk, AFailedLoadLeavesTheDatabaseReadyForTheNextBlock) {
-  ContainerParts parts = ContainerFixture::tiled_container(16, 8, 0, 1, 8, 4);
+  ContainerParts parts = Orvex::TestSupport::tiled_container(16, 8, 0, 1, 8, 4);
   ContainerLayout layout;
   std::vector<std::uint8_t> bytes = write_container(parts, &layout);
   bytes[layout.subbands[0].blocks[0].bands[0].record_offset] = 0;  // block 0 damaged

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace Orvex;
-using ContainerFixture::ScratchFile;
+using Orvex::TestSupport::ScratchFile;
 
 // Opens the file and reads every block and code block it claims to hold;
 // returns whether all of it went through.
@@ -57,7 +57,7 @@ bool read_everything(const std::string& path, bool grid, bool keep) {
 }
 
 std::vector<std::uint8_t> good_file() {
-  ContainerParts parts = ContainerFixture::tiled_container(13, 9, 2, 3, 4, 2);
+  ContainerParts parts = Orvex::TestSupport::tiled_container(13, 9, 2, 3, 4, 2);
   parts.subbands[1].blocks[0].bands[1].reset();
   parts.metadata_block = {0xFF, 0xD1, 0, 1, 0, 0};
   return write_container(parts);

@@ -22,8 +22,8 @@
 namespace {
 
 using namespace Orvex;
-using ContainerFixture::patch_be32;
-using ContainerFixture::ScratchFile;
+using Orvex::TestSupport::patch_be32;
+using Orvex::TestSupport::ScratchFile;
 
 const std::string kBonafide = "Error: stream does not contain a bonafide MrSID image.";
 const std::string kMarker = "Marker problem encountered.  Possible file corruption.";
@@ -59,7 +59,7 @@ TEST(DBInfoFile, ReadsTheHeaderOfAHandMadeFile) {
 }
 
 TEST(DBInfoFile, ReadsEverySubbandRecordOfAWrittenFile) {
-  ContainerParts parts = ContainerFixture::tiled_container(37, 21, 2, 3, 8, 4);
+  ContainerParts parts = Orvex::TestSupport::tiled_container(37, 21, 2, 3, 8, 4);
   parts.subbands[5].blocks.clear();
   parts.subbands[6].dither_offset_x = 255;
   ContainerLayout layout;

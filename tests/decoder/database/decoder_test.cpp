@@ -17,31 +17,20 @@
 #include "decoder/mrsid/mrsid_file.h"
 #include "encoder/container_writer.h"
 #include "encoder/metadata_writer.h"
+#include "plugin/page_decode.h"
 #include "tests/support/address_space_limit.h"
 #include "tests/support/decode_fixture.h"
 
 namespace {
 
-using DecodeFixture::Decoded;
-using DecodeFixture::EncodeSettings;
-using DecodeFixture::Picture;
 using Orvex::_rectangle;
 using Orvex::PixelModel;
+using Orvex::TestSupport::Decoded;
+using Orvex::TestSupport::EncodeSettings;
 
 _rectangle rect(int x0, int y0, int x1, int y1) { return _rectangle(x0, y0, 0, x1, y1, 0); }
 
-struct Coded {
-  explicit Coded(const Picture& picture, const EncodeSettings& settings = {})
-      : picture(picture),
-        file(DecodeFixture::encode_picture(picture, settings)),
-        sid(Orvex::FileSpecification(file->path().c_str())) {}
-
-  const Orvex::CountedPointer<Orvex::MrSIDImage>& image() const { return sid.image(); }
-
-  Picture picture;
-  std::unique_ptr<ContainerFixture::ScratchFile> file;
-  Orvex::MrSIDFile sid;
-};
+using Coded = Orvex::TestSupport::CodedPicture;
 
 // Callbacks that record every progress report and ask to stop at the
 // stop_at-th query (never when 0).
@@ -62,10 +51,10 @@ class RecordingCallbacks : public Orvex::Orvex_ProcessCallbacks {
 
 TEST(DecoderTest, FullDecodeReproducesThePicture) {
   for (PixelModel model : {PixelModel::kGrey, PixelModel::kRgb}) {
-    Coded coded(DecodeFixture::synthetic_picture(200, 150, model));
+    Coded coded(Orvex::TestSupport::synthetic_picture(200, 150, model));
     const bool grey = model == PixelModel::kGrey;
-    const Decoded decoded = DecodeFixture::decode_level(coded.image(), 0, grey);
-    EXPECT_GT(DecodeFixture::psnr(coded.picture, decoded), 40.0) << (grey ? "grey" : "colour");
+    const Decoded decoded = Orvex::TestSupport::decode_level(coded.image(), 0, grey);
+    EXPECT_GT(Orvex::TestSupport::psnr(coded.picture, decoded), 40.0) << (grey ? "grey" : "colour");
   }
 }
 
@@ -86,13 +75,13 @@ TEST_P(StripTest, StripsDecodeLikeOneStripAtEveryLevel) {
   EncodeSettings settings;
   settings.code_block_height = c.code_block_height;
   settings.big_block_size = c.big_block_size;
-  Coded coded(DecodeFixture::synthetic_picture(c.width, c.height, c.model), settings);
+  Coded coded(Orvex::TestSupport::synthetic_picture(c.width, c.height, c.model), settings);
   const bool grey = c.model == PixelModel::kGrey;
   for (int level = 0; level <= coded.image()->nlev(); ++level) {
-    const Decoded whole = DecodeFixture::decode_level(coded.image(), level, grey, 0);
-    EXPECT_EQ(DecodeFixture::decode_level(coded.image(), level, grey, 128), whole)
+    const Decoded whole = Orvex::TestSupport::decode_level(coded.image(), level, grey, 0);
+    EXPECT_EQ(Orvex::TestSupport::decode_level(coded.image(), level, grey, 128), whole)
         << "level " << level;
-    EXPECT_EQ(DecodeFixture::decode_level(coded.image(), level, grey, 7), whole)
+    EXPECT_EQ(Orvex::TestSupport::decode_level(coded.image(), level, grey, 7), whole)
         << "level " << level;
   }
 }
@@ -108,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StripTest,
 class RegionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    coded_ = new Coded(DecodeFixture::synthetic_picture(300, 260, PixelModel::kRgb, 7));
+    coded_ = new Coded(Orvex::TestSupport::synthetic_picture(300, 260, PixelModel::kRgb, 7));
   }
   static void TearDownTestSuite() {
     delete coded_;
@@ -121,7 +110,7 @@ Coded* RegionTest::coded_ = nullptr;
 
 TEST_F(RegionTest, ARegionEqualsTheCropOfTheWholeDecode) {
   for (int level = 0; level <= 2; ++level) {
-    const Decoded whole = DecodeFixture::decode_level(coded_->image(), level, false);
+    const Decoded whole = Orvex::TestSupport::decode_level(coded_->image(), level, false);
     const struct {
       int x, y, w, h;
     } regions[] = {{7, 9, whole.width / 2, whole.height / 2},
@@ -130,7 +119,7 @@ TEST_F(RegionTest, ARegionEqualsTheCropOfTheWholeDecode) {
                    {3, whole.height - 1, 50, 1},
                    {11, 0, 40, whole.height}};
     for (const auto& r : regions) {
-      const Decoded part = DecodeFixture::decode_view(
+      const Decoded part = Orvex::TestSupport::decode_view(
           coded_->image(), level, rect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1), false);
       EXPECT_EQ(part, whole.crop(r.x, r.y, r.w, r.h))
           << "level " << level << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
@@ -139,12 +128,12 @@ TEST_F(RegionTest, ARegionEqualsTheCropOfTheWholeDecode) {
 }
 
 TEST_F(RegionTest, ARegionPartlyOutsideFillsOnlyThePartInside) {
-  const Decoded whole = DecodeFixture::decode_level(coded_->image(), 0, false);
+  const Decoded whole = Orvex::TestSupport::decode_level(coded_->image(), 0, false);
   constexpr std::uint8_t kUntouched = 0xA5;
   // 40 columns and 150 rows before the picture, 30 columns after it.
   const _rectangle view = rect(-40, -150, whole.width + 29, 99);
   const Decoded part =
-      DecodeFixture::decode_view(coded_->image(), 0, view, false, 128, {}, kUntouched);
+      Orvex::TestSupport::decode_view(coded_->image(), 0, view, false, 128, {}, kUntouched);
   EXPECT_EQ(part.crop(40, 150, whole.width, 100), whole.crop(0, 0, whole.width, 100));
   for (int y = 0; y < part.height; ++y) {
     for (int x = 0; x < part.width; ++x) {
@@ -159,8 +148,8 @@ TEST_F(RegionTest, ARegionWhollyOutsideDecodesNothingAndStillEndsAtOne) {
   RecordingCallbacks* recorder = new RecordingCallbacks();
   Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks> handle(recorder);
   constexpr std::uint8_t kUntouched = 0x5A;
-  const Decoded part = DecodeFixture::decode_view(coded_->image(), 0, rect(400, -10, 449, 299),
-                                                  false, 128, handle, kUntouched);
+  const Decoded part = Orvex::TestSupport::decode_view(coded_->image(), 0, rect(400, -10, 449, 299),
+                                                       false, 128, handle, kUntouched);
   for (int y = 0; y < part.height; ++y) {
     for (int x = 0; x < 3 * part.width; ++x) ASSERT_EQ(part.row(y)[x], kUntouched);
   }
@@ -191,14 +180,14 @@ TEST_F(RegionTest, ProgressRunsThroughTheListedValues) {
   for (const auto& c : cases) {
     RecordingCallbacks* recorder = new RecordingCallbacks();
     Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks> handle(recorder);
-    DecodeFixture::decode_view(coded_->image(), 0, c.view, false, 128, handle);
+    Orvex::TestSupport::decode_view(coded_->image(), 0, c.view, false, 128, handle);
     EXPECT_EQ(recorder->reports,
               expected_progress(static_cast<int>(c.view.height()), c.first_row_inside, 128));
   }
 }
 
 TEST_F(RegionTest, AnInterruptedDecodeUnlocksAndTheNextStartsAfresh) {
-  const Decoded expected = DecodeFixture::decode_level(coded_->image(), 0, false);
+  const Decoded expected = Orvex::TestSupport::decode_level(coded_->image(), 0, false);
   Orvex::DBInfoFile& database = dynamic_cast<Orvex::DBInfoFile&>(coded_->image()->block_database());
   // Stops in the first strip, then in a later one (after cached code-block states exist).
   for (int stop_at : {1, 40, 400}) {
@@ -208,14 +197,14 @@ TEST_F(RegionTest, AnInterruptedDecodeUnlocksAndTheNextStartsAfresh) {
     navigator.set_callbacks(
         Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>(new RecordingCallbacks(stop_at)));
     std::vector<std::uint8_t> memory(std::size_t(expected.row_bytes) * expected.height);
-    Orvex::ImageBuffer buffer(DecodeFixture::plugin_layout(false), memory.data());
+    Orvex::ImageBuffer buffer(page_buffer_layout(false), memory.data());
     EXPECT_THROW(navigator.decode(buffer), Orvex::Interrupt) << "stop at " << stop_at;
     EXPECT_FALSE(database.is_open());
 
     // The same navigator decodes again, from strip 0 with empty caches.
     navigator.set_callbacks(
         Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>(new RecordingCallbacks()));
-    Orvex::ImageBuffer again(DecodeFixture::plugin_layout(false), memory.data());
+    Orvex::ImageBuffer again(page_buffer_layout(false), memory.data());
     navigator.decode(again);
     Decoded redone = expected;
     redone.bytes = memory;
@@ -223,14 +212,15 @@ TEST_F(RegionTest, AnInterruptedDecodeUnlocksAndTheNextStartsAfresh) {
   }
   // Another thread gets the database too: the lock was released.
   Decoded elsewhere;
-  std::thread other([&] { elsewhere = DecodeFixture::decode_level(coded_->image(), 0, false); });
+  std::thread other(
+      [&] { elsewhere = Orvex::TestSupport::decode_level(coded_->image(), 0, false); });
   other.join();
   EXPECT_EQ(elsewhere, expected);
 }
 
 TEST_F(RegionTest, MagnificationDoublesThePicture) {
-  const Decoded full = DecodeFixture::decode_level(coded_->image(), 0, false);
-  const Decoded magnified = DecodeFixture::decode_level(coded_->image(), -1, false);
+  const Decoded full = Orvex::TestSupport::decode_level(coded_->image(), 0, false);
+  const Decoded magnified = Orvex::TestSupport::decode_level(coded_->image(), -1, false);
   ASSERT_EQ(magnified.width, 2 * full.width);
   ASSERT_EQ(magnified.height, 2 * full.height);
   // Each doubled pixel stays near the one it comes from.
@@ -248,7 +238,7 @@ TEST_F(RegionTest, TheDecoderRefusesAMagnificationBeyondTheCoordinateRange) {
   decoder.set_level(Orvex::finest_magnified_level(300, 260) - 1);
   decoder.set_region(rect(0, 0, 9, 9));
   std::vector<std::uint8_t> memory(10 * 32);
-  Orvex::ImageBuffer buffer(DecodeFixture::plugin_layout(false), memory.data());
+  Orvex::ImageBuffer buffer(page_buffer_layout(false), memory.data());
   buffer.support = rect(0, 0, 9, 9);
   buffer.begin_decode();
   decoder.begin();
@@ -257,7 +247,7 @@ TEST_F(RegionTest, TheDecoderRefusesAMagnificationBeyondTheCoordinateRange) {
 }
 
 TEST(DecoderTest, ReservedOperationIsUnimplemented) {
-  Coded coded(DecodeFixture::synthetic_picture(8, 8, PixelModel::kGrey));
+  Coded coded(Orvex::TestSupport::synthetic_picture(8, 8, PixelModel::kGrey));
   MrSIDDecoder decoder(coded.image());
   try {
     decoder.reserved();
@@ -282,7 +272,7 @@ TEST(DecoderTest, OutputLayoutFollowsTheColourScheme) {
                {PixelModel::kCmyk, Orvex::COLORSPACE_YIQK, 4},
                {PixelModel::kGrey, Orvex::COLORSPACE_GRAYSCALE, 1}};
   for (const auto& c : cases) {
-    Coded coded(DecodeFixture::synthetic_picture(16, 16, c.model));
+    Coded coded(Orvex::TestSupport::synthetic_picture(16, 16, c.model));
     MrSIDDecoder decoder(coded.image());
     const Orvex::ImageBufferInfo& layout = decoder.output_layout();
     EXPECT_EQ(layout.colorspace(), c.colorspace);
@@ -300,7 +290,7 @@ TEST(DecoderTest, BitsPerSampleComeFromTheMetadataWhenAtLeastTwo) {
   for (const auto& [stored, expected] : {std::pair{12, 12}, std::pair{2, 2}, std::pair{1, 8}}) {
     EncodeSettings settings;
     settings.metadata_block = bits_per_sample_block(static_cast<std::uint16_t>(stored));
-    Coded coded(DecodeFixture::synthetic_picture(16, 16, PixelModel::kGrey), settings);
+    Coded coded(Orvex::TestSupport::synthetic_picture(16, 16, PixelModel::kGrey), settings);
     EXPECT_EQ(MrSIDDecoder(coded.image()).output_layout().bits_per_sample(), expected);
   }
 }
@@ -310,17 +300,17 @@ TEST(DecoderTest, BitsPerSampleComeFromTheMetadataWhenAtLeastTwo) {
 TEST(DecoderTest, APictureWithoutCodeBlocksDecodesToZeroSamples) {
   for (const std::int32_t bands : {1, 3}) {
     const bool grey = bands == 1;
-    const ContainerFixture::ScratchFile file(
-        Orvex::write_container(ContainerFixture::blockless_container(200, 300, 2, bands)));
+    const Orvex::TestSupport::ScratchFile file(
+        Orvex::write_container(Orvex::TestSupport::blockless_container(200, 300, 2, bands)));
     Orvex::MrSIDFile sid(Orvex::FileSpecification(file.path().c_str()));
     const Orvex::CountedPointer<Orvex::MrSIDImage>& image = sid.image();
     const MrSIDDecoder decoder(image);
     for (const int level : {0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << bands << " bands, level " << level);
-      const Decoded decoded = DecodeFixture::decode_level(image, level, grey, 64);
+      const Decoded decoded = Orvex::TestSupport::decode_level(image, level, grey, 64);
 
       std::vector<std::uint8_t> expected(decoded.bytes.size(), 0);
-      Orvex::ImageBuffer buffer(DecodeFixture::plugin_layout(grey), expected.data());
+      Orvex::ImageBuffer buffer(page_buffer_layout(grey), expected.data());
       buffer.support = rect(0, 0, decoded.width - 1, decoded.height - 1);
       buffer.strip_step.y = 0;
       buffer.set_source_window(image->dynamic_range_window());
@@ -343,9 +333,10 @@ TEST(DecoderTest, APictureWithoutCodeBlocksDecodesToZeroSamples) {
 // A strip too wide to deliver is refused before its tree or planes are made:
 // 700,000,000 x 2 grey would need gigabytes of float planes first.
 TEST(DecoderTest, AStripTooWideIsRefusedBeforeAnythingIsAllocated) {
-  if (!AddressSpaceLimit::available()) GTEST_SKIP() << "the sanitizers reserve address space";
-  const ContainerFixture::ScratchFile file(
-      Orvex::write_container(ContainerFixture::blockless_container(700000000, 2, 0, 1)));
+  if (!Orvex::TestSupport::address_space_limits_available())
+    GTEST_SKIP() << "the sanitizers reserve address space";
+  const Orvex::TestSupport::ScratchFile file(
+      Orvex::write_container(Orvex::TestSupport::blockless_container(700000000, 2, 0, 1)));
   Orvex::MrSIDFile sid(Orvex::FileSpecification(file.path().c_str()));
   const Orvex::CountedPointer<Orvex::MrSIDImage>& image = sid.image();
   const auto decode_refused = [&] {
@@ -353,7 +344,7 @@ TEST(DecoderTest, AStripTooWideIsRefusedBeforeAnythingIsAllocated) {
     navigator.set_level(0);
     navigator.set_region(rect(0, 0, 700000000 - 1, 1));
     std::uint8_t never_written = 0;  // the buffer has no background to fill with
-    Orvex::ImageBuffer buffer(DecodeFixture::plugin_layout(true), &never_written);
+    Orvex::ImageBuffer buffer(page_buffer_layout(true), &never_written);
     try {
       navigator.decode(buffer);
       ADD_FAILURE() << "the decode was not refused";
@@ -363,7 +354,7 @@ TEST(DecoderTest, AStripTooWideIsRefusedBeforeAnythingIsAllocated) {
       ADD_FAILURE() << "the decode allocated before it refused";
     }
   };
-  EXPECT_TRUE(AddressSpaceLimit::run_within(64 * AddressSpaceLimit::kMiB, decode_refused));
+  EXPECT_TRUE(Orvex::TestSupport::run_within(64 * Orvex::TestSupport::kMiB, decode_refused));
 }
 
 }  // namespace

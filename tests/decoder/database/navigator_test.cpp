@@ -25,10 +25,11 @@ _rectangle rect(int x0, int y0, int x1, int y1) { return _rectangle(x0, y0, 0, x
 class NavigatorTest : public ::testing::Test {
  protected:
   NavigatorTest()
-      : file_(Orvex::write_container(ContainerFixture::tiled_container(1000, 700, 4, 1, 256, 64))),
+      : file_(
+            Orvex::write_container(Orvex::TestSupport::tiled_container(1000, 700, 4, 1, 256, 64))),
         sid_(Orvex::FileSpecification(file_.path().c_str())) {}
 
-  ContainerFixture::ScratchFile file_;
+  Orvex::TestSupport::ScratchFile file_;
   Orvex::MrSIDFile sid_;
 };
 

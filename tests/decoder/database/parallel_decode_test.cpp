@@ -15,42 +15,35 @@
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/interrupt.h"
 #include "decoder/mrsid/mrsid_file.h"
+#include "plugin/page_decode.h"
 #include "tests/support/decode_fixture.h"
 
 namespace {
 
-using DecodeFixture::Decoded;
-using DecodeFixture::EncodeSettings;
-using DecodeFixture::Picture;
 using Orvex::_rectangle;
 using Orvex::PixelModel;
+using Orvex::TestSupport::Decoded;
+using Orvex::TestSupport::EncodeSettings;
 
 _rectangle rect(int x0, int y0, int w, int h) {
   return _rectangle(x0, y0, 0, x0 + w - 1, y0 + h - 1, 0);
 }
 
-struct Coded {
-  Coded(const Picture& picture, std::int32_t open_mode, const EncodeSettings& settings = {})
-      : file(DecodeFixture::encode_picture(picture, settings)),
-        sid(Orvex::FileSpecification(file->path().c_str()), open_mode) {}
-  const Orvex::CountedPointer<Orvex::MrSIDImage>& image() const { return sid.image(); }
-  std::unique_ptr<ContainerFixture::ScratchFile> file;
-  Orvex::MrSIDFile sid;
-};
+using Coded = Orvex::TestSupport::CodedPicture;
 
 Orvex::ParallelDecodeRequest request_for(int level, const _rectangle& view, bool grey, int threads,
                                          int strip_rows) {
   Orvex::ParallelDecodeRequest request;
   request.level = level;
   request.region = view;
-  request.layout = DecodeFixture::plugin_layout(grey);
+  request.layout = page_buffer_layout(grey);
   request.threads = threads;
   request.strip_rows = strip_rows;
   return request;
 }
 
-using DecodeFixture::blank_decode;
-using DecodeFixture::clear_padding;
+using Orvex::TestSupport::blank_decode;
+using Orvex::TestSupport::clear_padding;
 
 Decoded decode_into_memory(const Coded& coded, const Orvex::ParallelDecodeRequest& request,
                            bool grey, std::uint8_t fill) {
@@ -102,8 +95,8 @@ TEST_P(ParallelDecodeTest, BandsGiveTheBytesOfOneNavigator) {
   EncodeSettings settings;
   settings.code_block_height = 32;
   settings.big_block_size = 96;
-  Coded coded(DecodeFixture::synthetic_picture(c.width, c.height, c.model, 3), c.open_mode,
-              settings);
+  Coded coded(Orvex::TestSupport::synthetic_picture(c.width, c.height, c.model, 3), settings,
+              c.open_mode);
   const bool grey = c.model == PixelModel::kGrey;
   for (int level = 0; level <= 2; ++level) {
     const Orvex::_dimension<int> size = coded.image()->size_at_level(level);
@@ -113,7 +106,7 @@ TEST_P(ParallelDecodeTest, BandsGiveTheBytesOfOneNavigator) {
     for (const _rectangle& view : views) {
       for (int strip_rows : {16, 37, 128}) {
         const Decoded expected =
-            DecodeFixture::decode_view(coded.image(), level, view, grey, strip_rows, {}, 0x5A);
+            Orvex::TestSupport::decode_view(coded.image(), level, view, grey, strip_rows, {}, 0x5A);
         for (int threads : {1, 2, 3, 16}) {
           const auto request = request_for(level, view, grey, threads, strip_rows);
           const std::string what = std::string(c.name) + " level " + std::to_string(level) +
@@ -128,7 +121,7 @@ TEST_P(ParallelDecodeTest, BandsGiveTheBytesOfOneNavigator) {
           Orvex::decode_parallel(coded.image(), request, sink);
           clear_padding(streamed);
           const Decoded expected_streamed =
-              DecodeFixture::decode_view(coded.image(), level, view, grey, strip_rows, {}, 0);
+              Orvex::TestSupport::decode_view(coded.image(), level, view, grey, strip_rows, {}, 0);
           EXPECT_EQ(streamed, expected_streamed) << what;
           EXPECT_TRUE(std::all_of(sink.deliveries.begin(), sink.deliveries.end(), [](int n) {
             return n == 1;
@@ -173,7 +166,7 @@ class ParallelStopTest : public ::testing::Test {
   static void SetUpTestSuite() {
     Orvex::register_standard_factories();
     // Tall enough that the workers are still busy at the first query.
-    coded_ = new Coded(DecodeFixture::synthetic_picture(600, 2400, PixelModel::kRgb, 8), 0);
+    coded_ = new Coded(Orvex::TestSupport::synthetic_picture(600, 2400, PixelModel::kRgb, 8));
   }
   static void TearDownTestSuite() {
     delete coded_;
@@ -261,7 +254,7 @@ TEST_F(ParallelStopTest, AStopEndsEveryWorkerAndTheNextDecodeIsWhole) {
   EXPECT_LT(stopper->strips, 12);
   // The database is free again and every worker's state is gone.
   const Decoded expected =
-      DecodeFixture::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
+      Orvex::TestSupport::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
   EXPECT_EQ(decode_into_memory(*coded_, whole(4), false, 0), expected);
 }
 
@@ -294,13 +287,13 @@ TEST_F(ParallelStopTest, AWorkersFailureReachesTheCallerAndStopsTheOthers) {
     EXPECT_STREQ(error.what(), "disk full");
   }
   const Decoded expected =
-      DecodeFixture::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
+      Orvex::TestSupport::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
   EXPECT_EQ(decode_into_memory(*coded_, whole(3), false, 0), expected);
 }
 
 TEST(ParallelDecodeRequestTest, ANegativeRegionIsRefused) {
   Orvex::register_standard_factories();
-  Coded coded(DecodeFixture::synthetic_picture(20, 20, PixelModel::kGrey), 0);
+  Coded coded(Orvex::TestSupport::synthetic_picture(20, 20, PixelModel::kGrey));
   Orvex::ParallelDecodeRequest request = request_for(0, rect(5, 5, 4, 4), true, 2, 128);
   request.region.x1 = 2;
   std::vector<std::uint8_t> memory(1024);

@@ -2,8 +2,6 @@
 // library exception or to the very picture of the whole file, never a crash.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <vector>
 
@@ -11,15 +9,11 @@
 #include "decoder/mrsid/mrsid_file.h"
 #include "encoder/encoder_metadata.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
-using DecodeFixture::Decoded;
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Orvex::TestSupport::Decoded;
 
 struct Outcome {
   bool failed = false;
@@ -31,8 +25,9 @@ Outcome decode_file(const std::string& path) {
   Outcome outcome;
   try {
     Orvex::MrSIDFile sid(Orvex::FileSpecification(path.c_str()));
-    outcome.full = DecodeFixture::decode_level(sid.image(), 0, false);
-    outcome.coarsest = DecodeFixture::decode_level(sid.image(), sid.image()->nlev(), false, 16);
+    outcome.full = Orvex::TestSupport::decode_level(sid.image(), 0, false);
+    outcome.coarsest =
+        Orvex::TestSupport::decode_level(sid.image(), sid.image()->nlev(), false, 16);
   } catch (const Orvex::Exception& e) {
     EXPECT_NE(e.message(), nullptr);
     outcome.failed = true;
@@ -41,7 +36,7 @@ Outcome decode_file(const std::string& path) {
 }
 
 TEST(TruncationTest, EveryCutFailsClearlyOrDecodesThePicture) {
-  DecodeFixture::EncodeSettings settings;
+  Orvex::TestSupport::EncodeSettings settings;
   settings.code_block_width = settings.code_block_height = 16;
   settings.big_block_size = 32;
   // Keys that change nothing in the pixels, so that a cut inside the metadata
@@ -51,10 +46,10 @@ TEST(TruncationTest, EveryCutFailsClearlyOrDecodesThePicture) {
              {"IMAGE::Y_RESOLUTION", {Orvex::MetadataValue::of_double(0.25)}},
              {"IMAGE::XY_ORIGIN",
               {Orvex::MetadataValue::of_double(10.0), Orvex::MetadataValue::of_double(20.0)}}});
-  const DecodeFixture::Picture picture =
-      DecodeFixture::synthetic_picture(90, 70, Orvex::PixelModel::kRgb, 11);
-  const auto good = DecodeFixture::encode_picture(picture, settings);
-  const std::vector<std::uint8_t> bytes = read_file(good->path());
+  const Orvex::TestSupport::Picture picture =
+      Orvex::TestSupport::synthetic_picture(90, 70, Orvex::PixelModel::kRgb, 11);
+  const auto good = Orvex::TestSupport::encode_picture(picture, settings);
+  const std::vector<std::uint8_t> bytes = Orvex::TestSupport::read_file_bytes(good->path());
   const Outcome whole = decode_file(good->path());
   ASSERT_FALSE(whole.failed);
 
@@ -68,7 +63,8 @@ TEST(TruncationTest, EveryCutFailsClearlyOrDecodesThePicture) {
 
   int failures = 0;
   for (std::size_t n : lengths) {
-    ContainerFixture::ScratchFile cut(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + n));
+    Orvex::TestSupport::ScratchFile cut(
+        std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + n));
     const Outcome outcome = decode_file(cut.path());
     if (outcome.failed) {
       ++failures;
@@ -81,7 +77,7 @@ TEST(TruncationTest, EveryCutFailsClearlyOrDecodesThePicture) {
   // only keys that the pixels do not depend on.
   EXPECT_GT(failures, static_cast<int>(lengths.size()) / 2);
   EXPECT_LT(failures, static_cast<int>(lengths.size()));
-  EXPECT_FALSE(decode_file(ContainerFixture::ScratchFile(
+  EXPECT_FALSE(decode_file(Orvex::TestSupport::ScratchFile(
                                std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1))
                                .path())
                    .failed);

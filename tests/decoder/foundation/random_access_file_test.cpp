@@ -26,7 +26,7 @@ class RandomAccessFileTest : public ::testing::TestWithParam<Access> {};
 
 TEST_P(RandomAccessFileTest, ReadsEveryRangeOfTheFile) {
   const std::vector<std::uint8_t> bytes = numbered_bytes(10000);
-  ContainerFixture::ScratchFile scratch(bytes);
+  Orvex::TestSupport::ScratchFile scratch(bytes);
   const Orvex::RandomAccessFile file(Orvex::FileSpecification(scratch.path().c_str()), GetParam());
   EXPECT_EQ(file.size(), bytes.size());
   EXPECT_EQ(file.mapped(), GetParam() == Access::kMapWherePossible);
@@ -44,7 +44,7 @@ TEST_P(RandomAccessFileTest, ReadsEveryRangeOfTheFile) {
 }
 
 TEST_P(RandomAccessFileTest, RefusesBytesBeyondTheEnd) {
-  ContainerFixture::ScratchFile scratch(numbered_bytes(100));
+  Orvex::TestSupport::ScratchFile scratch(numbered_bytes(100));
   const Orvex::RandomAccessFile file(Orvex::FileSpecification(scratch.path().c_str()), GetParam());
   std::vector<std::uint8_t> scratch_bytes;
   const struct {
@@ -61,7 +61,7 @@ TEST_P(RandomAccessFileTest, RefusesBytesBeyondTheEnd) {
 }
 
 TEST_P(RandomAccessFileTest, AnEmptyFileHasNothingToRead) {
-  ContainerFixture::ScratchFile scratch({});
+  Orvex::TestSupport::ScratchFile scratch({});
   const Orvex::RandomAccessFile file(Orvex::FileSpecification(scratch.path().c_str()), GetParam());
   std::vector<std::uint8_t> scratch_bytes;
   EXPECT_EQ(file.size(), 0u);
@@ -71,7 +71,7 @@ TEST_P(RandomAccessFileTest, AnEmptyFileHasNothingToRead) {
 
 TEST_P(RandomAccessFileTest, ThreadsReadAtOnceWithoutASharedCursor) {
   const std::vector<std::uint8_t> bytes = numbered_bytes(1 << 16);
-  ContainerFixture::ScratchFile scratch(bytes);
+  Orvex::TestSupport::ScratchFile scratch(bytes);
   const Orvex::RandomAccessFile file(Orvex::FileSpecification(scratch.path().c_str()), GetParam());
   std::vector<int> mismatches(4, 0);
   std::vector<std::thread> readers;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Accesses, RandomAccessFileTest,
 // A file that another process cuts short during a decode must end the read
 // with an IOException: a mapping would answer the lost pages with a bus error.
 TEST(RandomAccessFileDefaultTest, AFileCutShortAfterTheOpenGivesAnIOException) {
-  ContainerFixture::ScratchFile scratch(numbered_bytes(1 << 16));
+  Orvex::TestSupport::ScratchFile scratch(numbered_bytes(1 << 16));
   const Orvex::RandomAccessFile file(Orvex::FileSpecification(scratch.path().c_str()));
   EXPECT_FALSE(file.mapped());
   ASSERT_EQ(::truncate(scratch.path().c_str(), 100), 0);
@@ -108,7 +108,7 @@ TEST(RandomAccessFileDefaultTest, AFileCutShortAfterTheOpenGivesAnIOException) {
 }
 
 TEST(RandomAccessFileOpenTest, AMissingFileOrAFolderCannotBeRead) {
-  ContainerFixture::ScratchFile scratch(numbered_bytes(10));
+  Orvex::TestSupport::ScratchFile scratch(numbered_bytes(10));
   for (const std::string& path : {scratch.path() + ".missing", scratch.folder()}) {
     try {
       Orvex::RandomAccessFile file{Orvex::FileSpecification(path.c_str())};

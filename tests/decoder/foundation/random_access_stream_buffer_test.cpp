@@ -39,7 +39,7 @@ class RandomAccessStreamBufferTest : public ::testing::TestWithParam<Access> {
   }
 
   std::vector<std::uint8_t> bytes_;
-  ContainerFixture::ScratchFile scratch_;
+  Orvex::TestSupport::ScratchFile scratch_;
   Orvex::RandomAccessFile file_;
   Orvex::RandomAccessStreamBuffer buffer_;
   std::istream in_;

@@ -26,11 +26,13 @@
 #include "encoder/container_writer.h"
 #include "encoder/metadata_writer.h"
 #include "tests/decoder/mrsid/mrsid_test_files.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Orvex {
 namespace {
 
-using testing::TempFolder;
+using TestSupport::ScratchFolder;
 using V = MetadataValue;
 
 constexpr const char* kUnknownColorspace = "Unknown colorspace";
@@ -59,7 +61,7 @@ class MrSIDImageTest : public ::testing::Test {
     return open(testing::empty_picture(bands, 1, 16, 8), &metadata);
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 // Expects the open to fail with an Exception carrying exactly text.
@@ -232,8 +234,8 @@ TEST_F(MrSIDImageTest, WorldFileOverridesMetadataAndTakesTheAbsoluteYResolution)
   w.add_single("IMAGE::X_RESOLUTION", V::of_double(3));
   w.add_single("IMAGE::Y_RESOLUTION", V::of_double(4));
   const std::string path = write(testing::empty_picture(1, 1, 8, 8), &w, "geo.sid");
-  testing::write_text(folder_.file("geo.SDW"),
-                      "  0.5\n0.01\r\n-0.02\n-0.75\n+440720.25\n3751320.5\n");
+  TestSupport::write_file(folder_.file("geo.SDW"),
+                          "  0.5\n0.01\r\n-0.02\n-0.75\n+440720.25\n3751320.5\n");
   const MrSIDImageFile image{FileSpecification(path)};
   EXPECT_TRUE(image.georeferenced());
   EXPECT_EQ(image.x_res(), 0.5);
@@ -246,7 +248,8 @@ TEST_F(MrSIDImageTest, WorldFileOverridesMetadataAndTakesTheAbsoluteYResolution)
 
 TEST_F(MrSIDImageTest, WorldFileGeoreferencesAnImageWithoutMetadata) {
   const std::string path = write(testing::empty_picture(1, 1, 8, 8), nullptr, "plain.sid");
-  testing::write_text(folder_.file("plain.SDW"), "2\n0\n0\n-2\n100\n200");  // no final line feed
+  TestSupport::write_file(folder_.file("plain.SDW"),
+                          "2\n0\n0\n-2\n100\n200");  // no final line feed
   const MrSIDImageFile image{FileSpecification(path)};
   EXPECT_TRUE(image.georeferenced());
   EXPECT_EQ(image.x_res(), 2.0);
@@ -280,7 +283,7 @@ TEST_F(MrSIDImageTest, IncompleteOrJunkWorldFilesNeverCrashAndChangeNothingWhenS
     SCOPED_TRACE(c.name);
     const std::string stem = "w" + std::to_string(serial++);
     const std::string path = write(testing::empty_picture(1, 1, 8, 8), nullptr, stem + ".sid");
-    testing::write_text(folder_.file(stem + ".SDW"), c.text);
+    TestSupport::write_file(folder_.file(stem + ".SDW"), c.text);
     const MrSIDImageFile image{FileSpecification(path)};
     EXPECT_EQ(image.georeferenced(), c.complete);
     EXPECT_EQ(image.x_res(), c.x_res);
@@ -292,10 +295,10 @@ TEST_F(MrSIDImageTest, IncompleteOrJunkWorldFilesNeverCrashAndChangeNothingWhenS
 }
 
 TEST_F(MrSIDImageTest, WorldFileOfAnExtensionlessImageInADottedFolder) {
-  std::filesystem::create_directories(folder_.path() / "images.v2");
+  std::filesystem::create_directories(folder_.file("images.v2"));
   const std::string path = write(testing::empty_picture(1, 1, 8, 8), nullptr, "images.v2/photo");
-  testing::write_text(folder_.file("images.v2/photo.SDW"), "9\n0\n0\n9\n1\n1\n");
-  testing::write_text(folder_.file("images.SDW"), "5\n0\n0\n5\n1\n1\n");
+  TestSupport::write_file(folder_.file("images.v2/photo.SDW"), "9\n0\n0\n9\n1\n1\n");
+  TestSupport::write_file(folder_.file("images.SDW"), "5\n0\n0\n5\n1\n1\n");
   const MrSIDImageFile image{FileSpecification(path)};
   EXPECT_TRUE(image.georeferenced());
   EXPECT_EQ(image.x_res(), 9.0);

@@ -15,11 +15,13 @@
 #include "encoder/container_writer.h"
 #include "encoder/metadata_writer.h"
 #include "tests/decoder/mrsid/mrsid_test_files.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Orvex {
 namespace {
 
-using testing::TempFolder;
+using TestSupport::ScratchFolder;
 using V = MetadataValue;
 
 class MrSIDMetadataTest : public ::testing::Test {
@@ -30,11 +32,11 @@ class MrSIDMetadataTest : public ::testing::Test {
   }
   MrSIDMetadata read_file(const std::vector<std::uint8_t>& file, std::int32_t nlev = 0) {
     const std::string path = folder_.file("m" + std::to_string(serial_++) + ".sid");
-    testing::write_bytes(path, file);
+    TestSupport::write_file(path, file);
     return MrSIDMetadata(FileSpecification(path), nlev);
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   int serial_ = 0;
 };
 
@@ -311,7 +313,7 @@ TEST_F(MrSIDMetadataTest, BlockWithoutItsEndEntryKeepsEverythingUpToTheFileEnd) 
 }
 
 TEST(MrSIDMetadata, FileThatCannotBeOpenedRaisesTheOpenKind) {
-  TempFolder folder;
+  ScratchFolder folder;
   try {
     MrSIDMetadata(FileSpecification(folder.file("absent.sid")), 0);
     ADD_FAILURE() << "opened";

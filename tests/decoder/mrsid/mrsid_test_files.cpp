@@ -2,7 +2,6 @@
 #include "tests/decoder/mrsid/mrsid_test_files.h"
 
 #include <atomic>
-#include <fstream>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -12,37 +11,9 @@
 
 namespace Orvex::testing {
 
-TempFolder::TempFolder() {
-  static std::atomic<int> serial{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("orvex_mrsid_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::file(const std::string& name) const { return (path_ / name).string(); }
-
-void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 ContainerParts empty_picture(std::int32_t num_bands, std::int32_t nlev, std::int32_t width,
                              std::int32_t height) {
-  return ContainerFixture::blockless_container(width, height, nlev, num_bands);
+  return Orvex::TestSupport::blockless_container(width, height, nlev, num_bands);
 }
 
 std::vector<std::uint8_t> file_with_metadata(const std::vector<std::uint8_t>& metadata_block,

@@ -10,25 +10,6 @@
 
 namespace Orvex::testing {
 
-// A fresh folder that is removed with everything in it when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // The path of name inside the folder, as text.
-  std::string file(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-void write_text(const std::string& path, const std::string& text);
-
 // The parts of the smallest valid picture: num_bands bands of width x height
 // samples, nlev levels, every subband without blocks.
 ContainerParts empty_picture(std::int32_t num_bands = 1, std::int32_t nlev = 0,

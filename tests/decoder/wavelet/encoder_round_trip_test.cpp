@@ -19,6 +19,7 @@
 #include "encoder/container_writer.h"
 #include "encoder/wavelet_encoder.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/test_pictures.h"
 
 namespace Orvex {
 namespace {
@@ -55,7 +56,7 @@ class EncoderRoundTrip : public testing::TestWithParam<bool> {
     ContainerParts parts;
     parts.header = coded.header;
     parts.subbands = coded.subbands;
-    file_ = std::make_unique<ContainerFixture::ScratchFile>(write_container(parts));
+    file_ = std::make_unique<Orvex::TestSupport::ScratchFile>(write_container(parts));
     db_ = std::make_unique<DBInfoFileMM>(FileSpecification(file_->path().c_str()), false);
     db_->lock();
   }
@@ -73,7 +74,7 @@ class EncoderRoundTrip : public testing::TestWithParam<bool> {
   }
 
   std::vector<std::uint8_t> pixels_;
-  std::unique_ptr<ContainerFixture::ScratchFile> file_;
+  std::unique_ptr<Orvex::TestSupport::ScratchFile> file_;
   std::unique_ptr<DBInfoFileMM> db_;
   Orvex_DefaultCallbacks callbacks_;
 };
@@ -91,8 +92,7 @@ TEST_P(EncoderRoundTrip, PixelsComeBackAtAFineStep) {
       squared += error * error;
       worst = std::max(worst, std::abs(error));
     }
-  const double mse = squared / (kWidth * kHeight);
-  const double psnr = mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+  const double psnr = Orvex::TestSupport::psnr_of_squared_error(squared, kWidth * kHeight);
   EXPECT_GE(psnr, 45.0);
   EXPECT_LE(worst, 1);
 }
@@ -161,7 +161,7 @@ TEST(EncoderRoundTripDither, SubtractingThePatternTheEncoderAddedPays) {
                            options);
     const EncodedImage coded = encoder.encode();
     ContainerParts parts{coded.header, coded.subbands, {}};
-    ContainerFixture::ScratchFile file(write_container(parts));
+    Orvex::TestSupport::ScratchFile file(write_container(parts));
     DBInfoFileMM db(FileSpecification(file.path().c_str()), false);
     db.lock();
     Orvex_DefaultCallbacks callbacks;
@@ -177,7 +177,7 @@ TEST(EncoderRoundTripDither, SubtractingThePatternTheEncoderAddedPays) {
         const double e = root->band(0)[i] * 256.0 / 255.0 - pixels[static_cast<std::size_t>(i)];
         squared += e * e;
       }
-      psnr[decode_dithered] = 10.0 * std::log10(255.0 * 255.0 * kWidth * kHeight / squared);
+      psnr[decode_dithered] = Orvex::TestSupport::psnr_of_squared_error(squared, kWidth * kHeight);
     }
     db.unlock();
     if (dithered)

@@ -27,7 +27,7 @@
 namespace Orvex {
 namespace {
 
-using ContainerFixture::ScratchFile;
+using Orvex::TestSupport::ScratchFile;
 
 _rectangle region(int x0, int y0, int x1, int y1) { return _rectangle(x0, y0, 0, x1, y1, 0); }
 

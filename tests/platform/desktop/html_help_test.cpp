@@ -37,7 +37,7 @@ class HtmlHelp : public ::testing::Test {
  protected:
   HtmlHelp() { DesktopScript::reset(); }
   ~HtmlHelp() override { DesktopScript::reset(); }
-  ContainerFixture::ScratchFile help_{{'I', 'T', 'S', 'F'}, "decoder.chm"};
+  Orvex::TestSupport::ScratchFile help_{{'I', 'T', 'S', 'F'}, "decoder.chm"};
 };
 
 TEST_F(HtmlHelp, AMissingFileShowsNothingAndLeavesADescribedError) {

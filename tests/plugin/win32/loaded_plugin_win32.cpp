@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <type_traits>
 #include <vector>
 
 #include "tests/plugin/loaded_plugin.h"
@@ -18,13 +17,6 @@
 
 namespace PluginTest {
 namespace {
-
-template <typename Proc>
-Proc find(void* handle, const char* name) {
-  FARPROC symbol = GetProcAddress(static_cast<HMODULE>(handle), name);
-  if (symbol == nullptr) throw std::runtime_error(std::string("no export ") + name);
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(symbol));
-}
 
 // Windows keeps a loaded module's file open, so a copy can go only after its
 // module has left the process: those still loaded at exit are unloaded and
@@ -102,22 +94,16 @@ IdleUserPause::~IdleUserPause() { --pauses; }
 std::string module_path() { return std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.dll"; }
 
 LoadedPlugIn::LoadedPlugIn() : handle_(nullptr), path_(fresh_copy_of_module()) {
-  HMODULE module = LoadLibraryA(path_.c_str());
-  if (module == nullptr) {
-    throw std::runtime_error("LoadLibraryA failed with " + std::to_string(GetLastError()));
-  }
-  handle_ = module;
-  copies().add(module, path_);
-  find_exports([this](const char* name, auto* proc) {
-    *proc = find<std::remove_pointer_t<decltype(proc)>>(handle_, name);
-  });
+  handle_ = load_module(path_);
+  copies().add(static_cast<HMODULE>(handle_), path_);
+  static_cast<PlugInExports&>(*this) = find_exports(handle_, path_);
 }
 
 bool LoadedPlugIn::unload() {
   if (handle_ == nullptr) return false;
   auto module = static_cast<HMODULE>(handle_);
   copies().forget(module);
-  FreeLibrary(module);
+  unload_module(module);
   handle_ = nullptr;
   bool gone = GetModuleHandleA(path_.c_str()) == nullptr;
   std::error_code ignored;
@@ -125,9 +111,7 @@ bool LoadedPlugIn::unload() {
   return gone;
 }
 
-void* LoadedPlugIn::symbol(const char* name) const {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
-}
+void* LoadedPlugIn::symbol(const char* name) const { return module_symbol(handle_, name); }
 
 // Every load is a fresh copy of the module and FreeLibrary runs its detach,
 // so on Windows the body needs no process of its own.

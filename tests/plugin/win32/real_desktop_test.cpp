@@ -12,6 +12,7 @@
 
 #include "encoder/container_writer.h"
 #include "tests/plugin/loaded_plugin.h"
+#include "tests/plugin/settings_dialog_controls.h"
 #include "tests/plugin/win32/idle_user.h"
 #include "tests/support/container_fixture.h"
 #include "tests/support/user_folders.h"
@@ -247,7 +248,7 @@ class RealDesktop : public ::testing::Test {
  protected:
   void init() {
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(plugin_->init(&host), 0);
   }
 
   // Shows the dialog over parent; the second thread reads it, then selects
@@ -262,13 +263,13 @@ class RealDesktop : public ::testing::Test {
         if (entry >= 0) DialogDriver::select_entry(dialog, kCombo, entry);
         DialogDriver::press(dialog, button);
       });
-      EXPECT_EQ(plugin_->ShowPlugInDialog(parent), 0);
+      EXPECT_EQ(plugin_->show_plugin_dialog(parent), 0);
     }
     EXPECT_FALSE(IsWindow(seen.window)) << "the dialog is still open";
     return seen;
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
 };
 
@@ -281,22 +282,12 @@ TEST_F(RealDesktop, DialogResource101IsLaidOutAsSpecified) {
   EXPECT_EQ(resource.caption, "About Orvex MrSID Image Import Library");
   EXPECT_EQ(resource.point_size, 8);
   EXPECT_EQ(resource.font, "MS Sans Serif");
-  constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-  const TemplateItem expected[] = {
-      {"BUTTON", -1, "Orvex MrSID Image Decoding Plug-in", 0, 5, 5, 150, 90, kChild | BS_GROUPBOX},
-      {"STATIC", -1, "Version 2.0", 0, 63, 20, 36, 8, kChild | SS_CENTER | WS_GROUP},
-      {"STATIC", -1, "", 2, 70, 40, 20, 20, kChild | SS_ICON | SS_REALSIZEIMAGE},
-      {"BUTTON", -1, "Preferred Base Resolution:", 0, 5, 100, 150, 35, kChild | BS_GROUPBOX},
-      {"COMBOBOX", 1000, "", 0, 10, 115, 139, 114,
-       kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-      {"BUTTON", IDOK, "OK", 0, 50, 150, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
-      {"BUTTON", IDCANCEL, "Cancel", 0, 105, 150, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
-  };
+  const auto& expected = PluginTest::kSettingsDialogControls;
   ASSERT_EQ(resource.items.size(), std::size(expected));
   for (std::size_t i = 0; i < resource.items.size(); ++i) {
     SCOPED_TRACE(i);
     const TemplateItem& item = resource.items[i];
-    const TemplateItem& e = expected[i];
+    const PluginTest::ExpectedControl& e = expected[i];
     EXPECT_EQ(item.class_name, e.class_name);
     EXPECT_EQ(item.id, e.id);
     EXPECT_EQ(item.text, e.text);
@@ -421,22 +412,22 @@ TEST_F(RealDesktop, IndexThreePreselects2048x2048) {
 
 std::vector<std::uint8_t> container(std::int32_t width, std::int32_t height, std::int32_t nlev) {
   return Orvex::write_container(
-      ContainerFixture::tiled_container(width, height, nlev, 3, 1 << 16, 1 << 16));
+      Orvex::TestSupport::tiled_container(width, height, nlev, 3, 1 << 16, 1 << 16));
 }
 
 std::int32_t opened_width(LoadedPlugIn& plugin, const std::string& path) {
   FileSourceRecord source(path);
   PlugInImage* image = nullptr;
-  if (plugin.OpenImage(source.get(), &image) != 0) return -1;
+  if (plugin.open_image(source.get(), &image) != 0) return -1;
   ImageInfo info{};
-  plugin.GetImageInfo(image, &info);
-  plugin.CloseImage(image);
+  plugin.get_image_info(image, &info);
+  plugin.close_image(image);
   return info.width;
 }
 
 TEST_F(RealDesktop, Choosing4096AndOkStoresItInTheRegistryForThisProcessAndTheNext) {
   init();
-  ContainerFixture::ScratchFile file(container(3000, 2000, 4));
+  Orvex::TestSupport::ScratchFile file(container(3000, 2000, 4));
   ASSERT_EQ(opened_width(*plugin_, file.path()), 375);  // limit 512 x 512
   SeenDialog seen = show(nullptr, 4, IDOK);
   ASSERT_TRUE(seen.shown);
@@ -448,7 +439,7 @@ TEST_F(RealDesktop, Choosing4096AndOkStoresItInTheRegistryForThisProcessAndTheNe
 
   LoadedPlugIn next;
   HostInitInfo host = PluginTest::host_record();
-  ASSERT_EQ(next.Init(&host), 0);
+  ASSERT_EQ(next.init(&host), 0);
   EXPECT_EQ(opened_width(next, file.path()), 3000);
 }
 
@@ -517,7 +508,7 @@ TEST_F(RealDesktop, HelpRequestsOneAndTwoOpenTheirTopics) {
   for (std::int32_t request : {1, 2}) {
     SCOPED_TRACE(request);
     HelpWindows help;
-    EXPECT_EQ(plugin_->Help(owner.get(), request, 0), 0);
+    EXPECT_EQ(plugin_->help(owner.get(), request, 0), 0);
     std::vector<HWND> opened = help.opened();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(DialogDriver::window_text(opened[0]), "Orvex MrSID Image Plug-in Help");
@@ -528,9 +519,9 @@ TEST_F(RealDesktop, AMissingHelpFileShowsNoHelpAndAnswersZero) {
   init();
   HostWindow owner(RECT{100, 100, 500, 400});
   HelpWindows help;
-  EXPECT_EQ(plugin_->Help(owner.get(), 1, 0), 0);
+  EXPECT_EQ(plugin_->help(owner.get(), 1, 0), 0);
   EXPECT_TRUE(help.opened().empty());
-  EXPECT_EQ(plugin_->Help(owner.get(), 3, 0), -3);
+  EXPECT_EQ(plugin_->help(owner.get(), 3, 0), -3);
   EXPECT_TRUE(help.opened().empty());
 }
 

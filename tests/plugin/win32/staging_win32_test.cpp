@@ -13,6 +13,7 @@
 #include "encoder/container_writer.h"
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/user_folders.h"
 
 namespace {
@@ -22,7 +23,7 @@ using PluginTest::StreamSourceRecord;
 
 std::vector<std::uint8_t> container() {
   return Orvex::write_container(
-      ContainerFixture::tiled_container(600, 600, 3, 3, 1 << 16, 1 << 16));
+      Orvex::TestSupport::tiled_container(600, 600, 3, 3, 1 << 16, 1 << 16));
 }
 
 std::string temp_folder() {
@@ -35,17 +36,17 @@ class WindowsStaging : public ::testing::Test {
  protected:
   void SetUp() override {
     HostInitInfo host = PluginTest::host_record();
-    ASSERT_EQ(plugin_->Init(&host), 0);
+    ASSERT_EQ(plugin_->init(&host), 0);
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
   std::unique_ptr<LoadedPlugIn> plugin_ = std::make_unique<LoadedPlugIn>();
 };
 
 TEST_F(WindowsStaging, AStagedFileRefusesOtherWritersButNotReaders) {
   StreamSourceRecord stream("a.sid", container());
   PlugInImage* image = nullptr;
-  ASSERT_EQ(plugin_->OpenImage(stream.get(), &image), 0);
+  ASSERT_EQ(plugin_->open_image(stream.get(), &image), 0);
   std::string path = temp_folder() + "sid_temp.tem";
   HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
@@ -53,8 +54,8 @@ TEST_F(WindowsStaging, AStagedFileRefusesOtherWritersButNotReaders) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
   // Read by path with the C run-time's sharing, as the library reads it.
-  EXPECT_EQ(PluginTest::read_bytes(path), container());
-  plugin_->CloseImage(image);
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(path), container());
+  plugin_->close_image(image);
 }
 
 TEST_F(WindowsStaging, ANameThatIsAnotherFilesHardLinkIsNotWritten) {
@@ -64,10 +65,10 @@ TEST_F(WindowsStaging, ANameThatIsAnotherFilesHardLinkIsNotWritten) {
   ASSERT_TRUE(CreateHardLinkA(planted.c_str(), other.c_str(), nullptr));
   StreamSourceRecord stream("a.sid", container());
   PlugInImage* image = nullptr;
-  ASSERT_EQ(plugin_->OpenImage(stream.get(), &image), 0);
-  EXPECT_EQ(UserFolders::read_file(other), "not yours");
-  EXPECT_EQ(PluginTest::read_bytes(temp_folder() + "sid_temp-2.tem"), container());
-  plugin_->CloseImage(image);
+  ASSERT_EQ(plugin_->open_image(stream.get(), &image), 0);
+  EXPECT_EQ(Orvex::TestSupport::read_file(other), "not yours");
+  EXPECT_EQ(Orvex::TestSupport::read_file_bytes(temp_folder() + "sid_temp-2.tem"), container());
+  plugin_->close_image(image);
 }
 
 TEST_F(WindowsStaging, UnloadingRemovesTheStagingFilesOfOpenImages) {
@@ -75,14 +76,14 @@ TEST_F(WindowsStaging, UnloadingRemovesTheStagingFilesOfOpenImages) {
   StreamSourceRecord b("b.sid", container());
   PlugInImage* image_a = nullptr;
   PlugInImage* image_b = nullptr;
-  ASSERT_EQ(plugin_->OpenImage(a.get(), &image_a), 0);
-  ASSERT_EQ(plugin_->OpenImage(b.get(), &image_b), 0);
+  ASSERT_EQ(plugin_->open_image(a.get(), &image_a), 0);
+  ASSERT_EQ(plugin_->open_image(b.get(), &image_b), 0);
   std::string folder = temp_folder();
-  EXPECT_TRUE(UserFolders::file_exists(folder + "sid_temp.tem"));
-  EXPECT_TRUE(UserFolders::file_exists(folder + "sid_temp-2.tem"));
+  EXPECT_TRUE(Orvex::TestSupport::file_exists(folder + "sid_temp.tem"));
+  EXPECT_TRUE(Orvex::TestSupport::file_exists(folder + "sid_temp-2.tem"));
   EXPECT_TRUE(plugin_->unload());
-  EXPECT_FALSE(UserFolders::file_exists(folder + "sid_temp.tem"));
-  EXPECT_FALSE(UserFolders::file_exists(folder + "sid_temp-2.tem"));
+  EXPECT_FALSE(Orvex::TestSupport::file_exists(folder + "sid_temp.tem"));
+  EXPECT_FALSE(Orvex::TestSupport::file_exists(folder + "sid_temp-2.tem"));
 }
 
 }  // namespace

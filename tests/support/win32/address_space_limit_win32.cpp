@@ -3,12 +3,12 @@
 // tests that need one skip here and run in the Linux legs.
 #include "tests/support/address_space_limit.h"
 
-namespace AddressSpaceLimit {
+namespace Orvex::TestSupport {
 
-bool available() { return false; }
+bool address_space_limits_available() { return false; }
 
 bool run_within(std::uint64_t, const std::function<void()>&) { return false; }
 
 bool limit_this_process(std::uint64_t) { return false; }
 
-}  // namespace AddressSpaceLimit
+}  // namespace Orvex::TestSupport

@@ -9,7 +9,7 @@
 
 #include "tests/support/user_folders.h"
 
-namespace UserFolders {
+namespace Orvex::TestSupport {
 namespace {
 
 // Every key the tests write lies below this one.
@@ -73,4 +73,4 @@ bool file_exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-}  // namespace UserFolders
+}  // namespace Orvex::TestSupport

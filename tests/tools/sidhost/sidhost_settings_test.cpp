@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/decode_fixture.h"
 #include "tests/support/program_run.h"
-#include "tests/support/test_pictures.h"
 #include "tests/support/user_folders.h"
 
 namespace {
 
-using ProgramRun::Outcome;
+using Orvex::TestSupport::Outcome;
 
 std::string sidhost() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidhost"; }
 std::string module() { return std::string(ORVEX_BINARY_DIR) + "/plugin/orvex_sid.so"; }
@@ -30,14 +30,14 @@ class SidhostSettings : public ::testing::Test {
   Outcome run(const std::vector<std::string>& args) {
     std::vector<std::string> module_and_args{module()};
     module_and_args.insert(module_and_args.end(), args.begin(), args.end());
-    return ProgramRun::run_program(sidhost(), module_and_args, folders_.root());
+    return Orvex::TestSupport::run_program(sidhost(), module_and_args, folders_.root());
   }
 
   std::string picture() {
     // 1200 x 800 with three levels: 300 x 200 at the default 512 (level 1
     // reaches it), 150 x 100 at 256, full size at 4096.
-    std::vector<std::uint8_t> bytes = TestPictures::encode_picture(
-        TestPictures::synthetic_picture(1200, 800, Orvex::PixelModel::kRgb), 3);
+    std::vector<std::uint8_t> bytes = Orvex::TestSupport::encode_picture(
+        Orvex::TestSupport::synthetic_picture(1200, 800, Orvex::PixelModel::kRgb), 3);
     std::string path = folders_.root() + "/picture.sid";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -45,7 +45,7 @@ class SidhostSettings : public ::testing::Test {
     return path;
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
 };
 
 TEST_F(SidhostSettings, TheChoiceHoldsForTheDecodeAfterItAndForTheNextRun) {

@@ -14,15 +14,16 @@
 #include "platform/win32_bitmap.h"
 #include "platform/win32_files.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
-#include "tests/support/test_pictures.h"
 #include "tests/support/user_folders.h"
 
 namespace {
 
 using Orvex::PixelModel;
 
-using ProgramRun::Outcome;
+using Orvex::TestSupport::Outcome;
 
 std::string sidhost() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidhost"; }
 std::string sidtool() { return std::string(ORVEX_BINARY_DIR) + "/tools/sidtool"; }
@@ -32,7 +33,7 @@ class Sidhost : public ::testing::Test {
  protected:
   Outcome run(const std::vector<std::string>& args) { return run_program(sidhost(), args); }
   Outcome run_program(const std::string& program, const std::vector<std::string>& args) {
-    return ProgramRun::run_program(program, args, folders_.root());
+    return Orvex::TestSupport::run_program(program, args, folders_.root());
   }
   std::string write(const std::vector<std::uint8_t>& bytes, const std::string& name) {
     std::string path = folders_.root() + "/" + name;
@@ -45,13 +46,13 @@ class Sidhost : public ::testing::Test {
     return folders_.tmpdir() + "/orvex-" + std::to_string(::geteuid());
   }
 
-  UserFolders::ScopedUserFolders folders_;
+  Orvex::TestSupport::ScopedUserFolders folders_;
 };
 
 // The .bmp file: a 14-byte file header, then the plug-in's block.
 void expect_bmp_of(const std::string& bmp_path, int width, int height,
                    const std::vector<std::uint8_t>& top_down_rows) {
-  std::string bytes = UserFolders::read_file(bmp_path);
+  std::string bytes = Orvex::TestSupport::read_file(bmp_path);
   ASSERT_GE(bytes.size(), 54u);
   BITMAPFILEHEADER file{};
   BITMAPINFOHEADER info{};
@@ -76,8 +77,9 @@ void expect_bmp_of(const std::string& bmp_path, int width, int height,
 }
 
 TEST_F(Sidhost, DecodesAFileAtTheChosenLevel) {
-  TestPictures::Picture picture = TestPictures::synthetic_picture(1200, 800, PixelModel::kRgb);
-  std::string image = write(TestPictures::encode_picture(picture, 3), "picture.sid");
+  Orvex::TestSupport::Picture picture =
+      Orvex::TestSupport::synthetic_picture(1200, 800, PixelModel::kRgb);
+  std::string image = write(Orvex::TestSupport::encode_picture(picture, 3), "picture.sid");
   std::string bmp = folders_.root() + "/out.bmp";
   Outcome result = run({module(), image, "-o", bmp});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -92,13 +94,14 @@ TEST_F(Sidhost, DecodesAFileAtTheChosenLevel) {
       << result.out;
   expect_bmp_of(
       bmp, 300, 200,
-      TestPictures::library_decode(image, 2, Orvex::_rectangle(0, 0, 0, 299, 199, 0), false));
+      Orvex::TestSupport::library_decode(image, 2, Orvex::_rectangle(0, 0, 0, 299, 199, 0), false));
 }
 
 TEST_F(Sidhost, AStreamInChunksGivesTheSameBitmapAndLeavesNoStagingFile) {
-  std::string image = write(
-      TestPictures::encode_picture(TestPictures::synthetic_picture(300, 200, PixelModel::kRgb), 2),
-      "stream.sid");
+  std::string image =
+      write(Orvex::TestSupport::encode_picture(
+                Orvex::TestSupport::synthetic_picture(300, 200, PixelModel::kRgb), 2),
+            "stream.sid");
   std::string from_file = folders_.root() + "/file.bmp";
   std::string from_stream = folders_.root() + "/stream.bmp";
   ASSERT_EQ(run({module(), image, "-o", from_file}).exit_code, 0);
@@ -108,7 +111,7 @@ TEST_F(Sidhost, AStreamInChunksGivesTheSameBitmapAndLeavesNoStagingFile) {
       result.out.find("Stream: " + std::to_string(std::filesystem::file_size(image)) + " of "),
       std::string::npos)
       << result.out;
-  EXPECT_EQ(UserFolders::read_file(from_stream), UserFolders::read_file(from_file));
+  EXPECT_EQ(Orvex::TestSupport::read_file(from_stream), Orvex::TestSupport::read_file(from_file));
   // The module deleted its staging file when it was unloaded.
   EXPECT_TRUE(std::filesystem::is_empty(private_temp_folder()));
 }
@@ -133,8 +136,8 @@ TEST_F(Sidhost, WritesWhatSidtoolDecodesAtTheChosenLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string image =
-        write(TestPictures::encode_picture(
-                  TestPictures::synthetic_picture(c.width, c.height, c.model), c.levels),
+        write(Orvex::TestSupport::encode_picture(
+                  Orvex::TestSupport::synthetic_picture(c.width, c.height, c.model), c.levels),
               "picture.sid");
     std::string expected = folders_.root() + "/sidtool.bmp";
     Outcome decoded = run_program(
@@ -146,16 +149,17 @@ TEST_F(Sidhost, WritesWhatSidtoolDecodesAtTheChosenLevel) {
       if (stream) args.insert(args.end(), {"--stream", "--chunk", "4096"});
       Outcome result = run(args);
       ASSERT_EQ(result.exit_code, 0) << result.err;
-      EXPECT_EQ(UserFolders::read_file(bmp), UserFolders::read_file(expected))
+      EXPECT_EQ(Orvex::TestSupport::read_file(bmp), Orvex::TestSupport::read_file(expected))
           << "stream " << stream;
     }
   }
 }
 
 TEST_F(Sidhost, WrongUseGetsAMessageAndAFailingExit) {
-  std::string image = write(
-      TestPictures::encode_picture(TestPictures::synthetic_picture(30, 20, PixelModel::kGrey), 1),
-      "small.sid");
+  std::string image =
+      write(Orvex::TestSupport::encode_picture(
+                Orvex::TestSupport::synthetic_picture(30, 20, PixelModel::kGrey), 1),
+            "small.sid");
   std::string not_mrsid = write({'G', 'I', 'F', '8', '9', 'a', 0, 0}, "picture.gif");
   std::string bmp = folders_.root() + "/out.bmp";
   struct Case {

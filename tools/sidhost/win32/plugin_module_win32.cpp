@@ -1,39 +1,21 @@
-// Loads a plug-in module with LoadLibraryA and finds its exports by their plain names.
+// Loads a plug-in module with LoadLibraryA and finds its symbols with GetProcAddress.
 #include <windows.h>
 
 #include <stdexcept>
 
 #include "tools/sidhost/plugin_module.h"
 
-namespace {
-
-template <typename Proc>
-void find_export(HMODULE module, const char* name, const std::string& path, Proc* out) {
-  FARPROC symbol = GetProcAddress(module, name);
-  if (symbol == nullptr) {
-    throw std::runtime_error("the module " + path + " does not export " + name);
-  }
-  *out = reinterpret_cast<Proc>(reinterpret_cast<void*>(symbol));
-}
-
-}  // namespace
-
-PlugInModule::PlugInModule(const std::string& path) : handle_(LoadLibraryA(path.c_str())) {
-  auto module = static_cast<HMODULE>(handle_);
+void* load_module(const std::string& path) {
+  HMODULE module = LoadLibraryA(path.c_str());
   if (module == nullptr) {
     throw std::runtime_error("cannot load the module " + path + ": error " +
                              std::to_string(GetLastError()));
   }
-  try {
-    find_exports([&](const char* name, auto* proc) { find_export(module, name, path, proc); },
-                 &exports_);
-  } catch (...) {
-    FreeLibrary(module);
-    throw;
-  }
+  return module;
 }
 
-// Like a viewer that keeps its plug-ins for its whole run, the module stays
-// loaded; its detach (which deletes its staging files) runs when the process
-// ends.
-PlugInModule::~PlugInModule() = default;
+void unload_module(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+
+void* module_symbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
