@@ -316,8 +316,7 @@ int run_decode(const std::vector<std::string>& args) {
     return output ? output->explain(message) : std::string(message);
   };
   try {
-    output.emplace(options.output);
-    output->remove_on_signal();
+    output.emplace(options.output, ReplacedOutput::OnSignal::kRemove);
     decode_to_file(options, options.progress ? &bar : nullptr, *output);
     if (options.progress) bar.show(1.0f);
     bar.finish();

@@ -169,8 +169,7 @@ int run_encode(const std::vector<std::string>& args) {
     WaveletEncoder encoder(image.view(), a.options);
     // The encoder cannot stop midway: an interrupt removes the unfinished file
     // and ends the run, and a file that was at the path stays as it was.
-    ReplacedOutput output(a.output);
-    output.remove_on_signal();
+    ReplacedOutput output(a.output, ReplacedOutput::OnSignal::kRemove);
     EncodeReport report;
     try {
       report = encoder.write_file(output.writing_path(), metadata);

@@ -2,6 +2,7 @@
 #include "tools/sidtool/replaced_output.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +52,8 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-ReplacedOutput::ReplacedOutput(const std::string& path) : target_(resolved(path)) {
+ReplacedOutput::ReplacedOutput(const std::string& path, OnSignal on_signal)
+    : target_(resolved(path)) {
   struct stat status {};
   const bool exists = stat(target_.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) {
@@ -60,6 +62,27 @@ ReplacedOutput::ReplacedOutput(const std::string& path) : target_(resolved(path)
   }
   // A replaced file keeps its permissions, as writing over it would.
   mode_ = exists ? status.st_mode & 07777 : new_file_mode();
+  if (on_signal == OnSignal::kKeep) {
+    create_temporary();
+    return;
+  }
+  // The signals wait until the handler knows the file's name; one that came
+  // meanwhile is delivered when they are unblocked, and removes the file.
+  sigset_t removing, previous;
+  sigemptyset(&removing);
+  for (int number : kRemovingSignals) sigaddset(&removing, number);
+  pthread_sigmask(SIG_BLOCK, &removing, &previous);
+  try {
+    create_temporary();
+    remove_on_signal();
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void ReplacedOutput::create_temporary() {
   const std::filesystem::path name = std::filesystem::path(target_).filename();
   const std::string extension = name.extension().string();
   std::string pattern =

@@ -9,12 +9,18 @@ namespace Orvex::Sidtool {
 
 class ReplacedOutput {
  public:
+  // kRemove: until this object goes, SIGINT, SIGTERM and SIGHUP remove the
+  // temporary file and then end the process as the signal would, for a run
+  // that cannot stop at a point of its own choosing. The handler is in place
+  // before the file exists, so no signal can leave it behind.
+  enum class OnSignal { kKeep, kRemove };
+
   // Creates the temporary file (private to the user until commit) in the
   // folder of path's target, with path's extension, since writers choose the
   // format by it. A path that names something other than a regular file (a
   // device, a pipe) is written directly. Throws std::runtime_error with the
   // system's reason when the temporary file cannot be created.
-  explicit ReplacedOutput(const std::string& path);
+  explicit ReplacedOutput(const std::string& path, OnSignal on_signal = OnSignal::kKeep);
   // Removes the temporary file unless commit() has run.
   ~ReplacedOutput();
   ReplacedOutput(const ReplacedOutput&) = delete;
@@ -30,12 +36,10 @@ class ReplacedOutput {
   // output's, which is the one the user knows.
   std::string explain(const std::string& message) const;
 
-  // Until this object goes, SIGINT, SIGTERM and SIGHUP remove the temporary
-  // file and then end the process as the signal would: for a run that cannot
-  // stop at a point of its own choosing.
+ private:
+  void create_temporary();
   void remove_on_signal();
 
- private:
   std::string target_;
   std::string writing_path_;
   unsigned mode_ = 0;
