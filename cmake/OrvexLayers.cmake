@@ -99,9 +99,10 @@ endfunction()
 # library is also linked into a shared object with only the layers below it
 # and no undefined symbol allowed; a call up into a higher layer then fails
 # the build at that link. (Windows links differently, and clang's
-# sanitizer runtime lives in the executable, so those builds skip it.)
+# sanitizer runtime lives in the executable, so those builds skip it; the
+# sanitizer builds link the same objects as the plain ones, which check them.)
 function(orvex_layer_link_check target)
-  if(WIN32 OR ORVEX_BUILD_FUZZ OR NOT TARGET ${target})
+  if(WIN32 OR ORVEX_BUILD_FUZZ OR CMAKE_CXX_FLAGS MATCHES "sanitize" OR NOT TARGET ${target})
     return()
   endif()
   get_target_property(type ${target} TYPE)
