@@ -25,18 +25,44 @@ std::uint64_t RandomAccessStreamBuffer::position() const {
 void RandomAccessStreamBuffer::fill_window(std::uint64_t offset) {
   if (file_.mapped()) {
     // The whole file is the get area.
-    const std::span<const std::uint8_t> all = file_.read(0, file_.size(), window_);
+    const std::span<const std::uint8_t> all = file_.read(0, file_.size(), whole_file_);
     char* begin = as_chars(all.data());
     setg(begin, begin + std::min(offset, file_.size()), begin + all.size());
     window_offset_ = 0;
     return;
   }
-  const std::uint64_t at = std::min(offset, file_.size());
-  const std::uint64_t size = std::min(kWindowBytes, file_.size() - at);
-  const std::span<const std::uint8_t> bytes = file_.read(at, size, window_);
-  char* begin = as_chars(bytes.data());
-  setg(begin, begin, begin + bytes.size());
-  window_offset_ = at;
+  if (offset >= file_.size()) {
+    setg(nullptr, nullptr, nullptr);
+    window_offset_ = file_.size();
+    return;
+  }
+  const Window& window = window_at(offset);
+  char* begin = as_chars(window.bytes.data());
+  setg(begin, begin, begin + window.bytes.size());
+  window_offset_ = offset;
+}
+
+const RandomAccessStreamBuffer::Window& RandomAccessStreamBuffer::window_at(std::uint64_t offset) {
+  // Records lie at scattered offsets: a multiplicative hash spreads them over the sets.
+  const std::uint64_t set = (offset * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits);
+  Window* const ways = windows_.data() + set * kWays;
+  Window* oldest = ways;
+  for (Window* w = ways; w != ways + kWays; ++w) {
+    if (w->offset == offset) {
+      w->last_use = ++uses_;
+      return *w;
+    }
+    if (w->last_use < oldest->last_use) oldest = w;
+  }
+  // A read that fails leaves the way empty, not holding another window's offset.
+  oldest->offset = Window::kNone;
+  oldest->last_use = 0;
+  const std::span<const std::uint8_t> bytes =
+      file_.read(offset, std::min(kWindowBytes, file_.size() - offset), oldest->bytes);
+  if (bytes.data() != oldest->bytes.data()) oldest->bytes.assign(bytes.begin(), bytes.end());
+  oldest->offset = offset;
+  oldest->last_use = ++uses_;
+  return *oldest;
 }
 
 RandomAccessStreamBuffer::int_type RandomAccessStreamBuffer::underflow() {

@@ -1,9 +1,11 @@
 // An istream over a random-access file: reads across refills, seeks from the
-// start, the current place and the end, and the end of the file.
+// start, the current place and the end, the end of the file, and the windows
+// it keeps for going back.
 #include "decoder/foundation/random_access_stream_buffer.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <istream>
 #include <vector>
 
@@ -76,6 +78,45 @@ TEST_P(RandomAccessStreamBufferTest, TheEndAndPlacesBeyondItFailTheStream) {
   in_.clear();
   in_.seekg(-1);
   EXPECT_TRUE(in_.fail());
+}
+
+// More places than the buffer keeps windows for, visited one way and back again: whatever it
+// keeps and lets go, every byte is the file's.
+TEST_P(RandomAccessStreamBufferTest, GivesTheFilesBytesWhereverItGoesBackTo) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < bytes_.size(); i += 3) {
+      const std::size_t at = pass == 0 ? i : bytes_.size() - 1 - i;
+      in_.seekg(static_cast<std::streamoff>(at));
+      ASSERT_EQ(in_.get(), bytes_[at]) << "at " << at << " on pass " << pass;
+    }
+  }
+  in_.seekg(4000);
+  EXPECT_EQ(read(1000), expected(4000, 1000));
+}
+
+// Positioned reads keep the windows they fetched: a seek back to where one began gives the bytes
+// it had then, even after the file changed in place, while a place not read before is fetched
+// anew.
+TEST(RandomAccessStreamBufferKeptTest, AWindowReadBeforeIsNotFetchedAgain) {
+  std::vector<std::uint8_t> bytes(5000, 0x11);
+  Orvex::TestSupport::ScratchFile scratch(bytes);
+  Orvex::RandomAccessFile file(Orvex::FileSpecification(scratch.path().c_str()),
+                               Orvex::RandomAccessFile::Access::kPositionedReads);
+  Orvex::RandomAccessStreamBuffer buffer(file);
+  std::istream in(&buffer);
+  in.seekg(3000);
+  EXPECT_EQ(in.get(), 0x11);
+  in.seekg(4500);
+  EXPECT_EQ(in.get(), 0x11);
+  {
+    std::ofstream out(scratch.path(), std::ios::binary | std::ios::in | std::ios::out);
+    const std::vector<char> other(bytes.size(), 0x22);
+    out.write(other.data(), static_cast<std::streamsize>(other.size()));
+  }
+  in.seekg(3000);
+  EXPECT_EQ(in.get(), 0x11);
+  in.seekg(2000);
+  EXPECT_EQ(in.get(), 0x22);
 }
 
 INSTANTIATE_TEST_SUITE_P(Accesses, RandomAccessStreamBufferTest,
