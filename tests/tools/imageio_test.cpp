@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -113,6 +115,42 @@ TEST(ImageIoTest, StripsInEitherColourOrderGiveTheSameFileAsOneWrite) {
   }
 }
 
+// Strips of 5 rows taken in turn by four threads, each writing as soon as it has one: the file
+// is the one written whole, in either colour order, over a picture of many pages.
+TEST(ImageIoTest, StripsFromSeveralThreadsAtOnceGiveTheSameFileAsOneWrite) {
+  for (const char* ext : {".pgm", ".ppm", ".bmp"}) {
+    for (bool blue : {false, true}) {
+      if (blue && std::string(ext) == ".pgm") continue;
+      SCOPED_TRACE(std::string(ext) + (blue ? " blue first" : " red first"));
+      const PixelModel model = std::string(ext) == ".pgm" ? PixelModel::kGrey : PixelModel::kRgb;
+      const Image image = noise(1031, 97, model, 5);
+      const std::string whole = temp(std::string("whole_threads") + ext);
+      const std::string strips = temp(std::string("strips_threads") + ext);
+      write_image(whole, image);
+      StripWriterOptions options;
+      options.blue_first = blue;
+      options.from_several_threads = true;
+      const Image rows = blue ? blue_first(image) : image;
+      auto writer = open_strip_writer(strips, image.width, image.height, image.model, options);
+      ASSERT_TRUE(writer->any_order());
+      std::atomic<int> next{0};
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+          for (int y = 5 * next++; y < image.height; y = 5 * next++)
+            writer->write_rows(y, rows.row(y), std::min(5, image.height - y),
+                               static_cast<std::int32_t>(image.row_bytes()));
+        });
+      }
+      for (std::thread& thread : threads) thread.join();
+      writer->finish();
+      EXPECT_EQ(Orvex::TestSupport::read_file(strips), Orvex::TestSupport::read_file(whole));
+      std::remove(whole.c_str());
+      std::remove(strips.c_str());
+    }
+  }
+}
+
 TEST(ImageIoTest, RowsAtFixedPlacesStreamThroughAPipe) {
   for (const char* ext : {".pgm", ".ppm", ".pam"}) {
     SCOPED_TRACE(ext);
@@ -143,16 +181,21 @@ TEST(ImageIoTest, StripWritersCheckTheRows) {
     const char* name;
     int first_row;  // of a second strip of 4 rows, after row 0
   } cases[] = {{"more rows than the picture has", 1}, {"rows outside the picture", 3}};
+  StripWriterOptions several;
+  several.from_several_threads = true;
   for (const char* ext : {".png", ".pgm", ".bmp"}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(ext) + " " + c.name);
-      const std::string path = temp(std::string("short") + ext);
-      auto writer = open_strip_writer(path, 4, 4, PixelModel::kGrey);
-      writer->write_rows(0, row, 1, 0);
-      EXPECT_THROW(writer->write_rows(c.first_row, row, 4, 0), Exception);
-      EXPECT_THROW(writer->finish(), Exception);
-      writer.reset();
-      std::remove(path.c_str());
+      for (const StripWriterOptions& options : {StripWriterOptions{}, several}) {
+        SCOPED_TRACE(std::string(ext) + " " + c.name +
+                     (options.from_several_threads ? ", threads" : ""));
+        const std::string path = temp(std::string("short") + ext);
+        auto writer = open_strip_writer(path, 4, 4, PixelModel::kGrey, options);
+        writer->write_rows(0, row, 1, 0);
+        EXPECT_THROW(writer->write_rows(c.first_row, row, 4, 0), Exception);
+        EXPECT_THROW(writer->finish(), Exception);
+        writer.reset();
+        std::remove(path.c_str());
+      }
     }
   }
   // A writer that takes rows in order only refuses a strip out of order.

@@ -1,17 +1,19 @@
 // Rows at fixed places: positioned writes of whole strips where the file is a
-// regular one (one pwritev per strip and file stretch), the C library's stream
-// elsewhere.
+// regular one (one pwritev per strip and file stretch), or copies into a mapping
+// of it when several threads write; the C library's stream elsewhere.
 #include "tools/imageio/fixed_rows.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "tools/imageio/format_codecs.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -129,20 +131,43 @@ struct Descriptor {
   }
 };
 
+std::int64_t file_size(const FixedRows& file) {
+  return static_cast<std::int64_t>(file.header.size()) + file.row_bytes * file.height;
+}
+
+// Writes the header and sizes the file whole, so that it keeps its length
+// whatever order the strips come in.
+void lay_out(int descriptor, const FixedRows& file, const std::string& path) {
+  const auto header = static_cast<ssize_t>(file.header.size());
+  if (::pwrite(descriptor, file.header.data(), file.header.size(), 0) != header) fail_writing(path);
+  if (::ftruncate(descriptor, static_cast<off_t>(file_size(file))) != 0) fail_writing(path);
+}
+
+// The file bytes [begin, end) that rows first .. first + count - 1 take.
+struct Stretch {
+  std::int64_t begin;
+  std::int64_t end;
+};
+
+Stretch stretch_of(const FixedRows& file, std::int64_t first, std::int32_t count) {
+  const std::int64_t top = row_offset(file, first);
+  const std::int64_t bottom = row_offset(file, first + count - 1);
+  return {std::min(top, bottom), std::max(top, bottom) + file.row_bytes};
+}
+
+void check_rows(const FixedRows& file, const std::string& path, std::int32_t first_row,
+                std::int32_t count) {
+  if (first_row < 0 || std::int64_t{first_row} + count > file.height)
+    fail(path, "rows outside the picture written");
+}
+
 class PositionedRows : public StripWriter {
  public:
-  // Takes the descriptor of the open file, writes the header and sizes the file
-  // whole, so that it keeps its length whatever order the strips come in.
-  PositionedRows(const std::string& path, int descriptor, const FixedRows& file,
+  // Takes the open descriptor of the laid-out file.
+  PositionedRows(const std::string& path, Descriptor&& descriptor, const FixedRows& file,
                  const StripWriterOptions& options)
       : path_(path), file_(file), form_(file, options) {
-    descriptor_.value = descriptor;
-    const auto header = static_cast<ssize_t>(file_.header.size());
-    if (::pwrite(descriptor, file_.header.data(), file_.header.size(), 0) != header)
-      fail_writing(path_);
-    const std::int64_t size =
-        static_cast<std::int64_t>(file_.header.size()) + file_.row_bytes * file_.height;
-    if (::ftruncate(descriptor, static_cast<off_t>(size)) != 0) fail_writing(path_);
+    std::swap(descriptor_.value, descriptor.value);
   }
 
   bool any_order() const override { return true; }
@@ -151,8 +176,7 @@ class PositionedRows : public StripWriter {
   void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
                   std::int32_t row_bytes) override {
     if (count <= 0) return;
-    if (first_row < 0 || std::int64_t{first_row} + count > file_.height)
-      fail(path_, "rows outside the picture written");
+    check_rows(file_, path_, first_row, count);
     written_ += count;
     const bool as_is = form_.as_is(row_bytes);
     const std::size_t size = form_.file_bytes();
@@ -217,6 +241,111 @@ class PositionedRows : public StripWriter {
   std::atomic<std::int64_t> written_{0};
 };
 
+// For strips from several threads at once. Positioned writes take the file's
+// lock one at a time, and the system fills each new page of the file under it;
+// here each thread has the pages of its strip made in one call, side by side
+// with the others, and copies its rows into them.
+class MappedRows : public StripWriter {
+ public:
+  // Null where the file cannot be mapped or its pages cannot be made ahead (an
+  // older system): positioned writes then do.
+  static std::unique_ptr<StripWriter> open(const std::string& path, Descriptor& descriptor,
+                                           const FixedRows& file,
+                                           const StripWriterOptions& options) {
+    const std::int64_t size = file_size(file);
+    if (size <= 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max())
+      return nullptr;
+    void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED,
+                       descriptor.value, 0);
+    if (map == MAP_FAILED) return nullptr;
+    std::unique_ptr<MappedRows> rows(
+        new MappedRows(path, descriptor, file, options, static_cast<std::uint8_t*>(map)));
+    if (::madvise(map, std::min<std::size_t>(kPage, static_cast<std::size_t>(size)),
+                  MADV_POPULATE_WRITE) != 0) {
+      // The descriptor goes back to the caller for positioned writes.
+      std::swap(descriptor.value, rows->descriptor_.value);
+      return nullptr;
+    }
+    return rows;
+  }
+
+  ~MappedRows() override { ::munmap(map_, size_); }
+
+  bool any_order() const override { return true; }
+
+  // Safe to call from several threads at once.
+  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                  std::int32_t row_bytes) override {
+    if (count <= 0) return;
+    check_rows(file_, path_, first_row, count);
+    const Stretch stretch = stretch_of(file_, first_row, count);
+    make_pages(stretch);
+    const bool as_is = form_.as_is(row_bytes);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::uint8_t* row = rows + std::int64_t{i} * row_bytes;
+      std::uint8_t* out = map_ + row_offset(file_, std::int64_t{first_row} + i);
+      if (as_is)
+        std::memcpy(out, row, form_.file_bytes());
+      else
+        form_.convert(row, out);
+    }
+    let_go(stretch);
+    written_ += count;
+  }
+
+  void finish() override {
+    if (written_ != file_.height) fail(path_, "fewer rows written than the picture has");
+    const int status = ::close(descriptor_.value);
+    descriptor_.value = -1;
+    if (status != 0) fail_writing(path_);
+  }
+
+ private:
+  static constexpr std::int64_t kPage = 4096;
+
+  MappedRows(const std::string& path, Descriptor& descriptor, const FixedRows& file,
+             const StripWriterOptions& options, std::uint8_t* map)
+      : path_(path),
+        file_(file),
+        form_(file, options),
+        map_(map),
+        size_(static_cast<std::size_t>(file_size(file))) {
+    std::swap(descriptor_.value, descriptor.value);
+  }
+
+  // The file's pages under the stretch, made writable in one call. Where the
+  // system has no room for them this fails with its reason, where a copy into
+  // pages not yet made would end the process with a bus error.
+  void make_pages(const Stretch& stretch) const {
+    const std::int64_t begin = stretch.begin / kPage * kPage;
+    const std::int64_t end = std::min<std::int64_t>((stretch.end + kPage - 1) / kPage * kPage,
+                                                    static_cast<std::int64_t>(size_));
+    for (;;) {
+      if (::madvise(map_ + begin, static_cast<std::size_t>(end - begin), MADV_POPULATE_WRITE) == 0)
+        return;
+      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EFAULT) fail(path_, "cannot write: the system has no room for the file");
+      fail_writing(path_);
+    }
+  }
+
+  // The pages that lie wholly inside the stretch leave the mapping (not the
+  // file): left mapped, the process's end would unmap them all on one thread.
+  void let_go(const Stretch& stretch) const {
+    const std::int64_t begin = (stretch.begin + kPage - 1) / kPage * kPage;
+    const std::int64_t end = stretch.end / kPage * kPage;
+    if (end > begin) ::madvise(map_ + begin, static_cast<std::size_t>(end - begin), MADV_DONTNEED);
+  }
+
+  std::string path_;
+  Descriptor descriptor_;
+  FixedRows file_;
+  RowForm form_;
+  std::uint8_t* map_;
+  std::size_t size_;
+  std::atomic<std::int64_t> written_{0};
+};
+
 #endif  // _WIN32
 
 }  // namespace
@@ -227,19 +356,21 @@ std::unique_ptr<StripWriter> open_fixed_rows_writer(const std::string& path, con
   FilePointer stream(std::fopen(path.c_str(), "wb"));
   if (!stream) fail_writing(path);
 #else
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) fail_writing(path);
+  // A mapping needs the file open for reading too.
+  const int access = options.from_several_threads ? O_RDWR : O_WRONLY;
+  Descriptor descriptor;
+  descriptor.value = ::open(path.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor.value < 0) fail_writing(path);
   struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-    return std::make_unique<PositionedRows>(path, descriptor, file, options);
+  if (::fstat(descriptor.value, &status) == 0 && S_ISREG(status.st_mode)) {
+    lay_out(descriptor.value, file, path);
+    if (options.from_several_threads)
+      if (auto mapped = MappedRows::open(path, descriptor, file, options)) return mapped;
+    return std::make_unique<PositionedRows>(path, std::move(descriptor), file, options);
   }
-  FilePointer stream(::fdopen(descriptor, "wb"));
-  if (!stream) {
-    const int reason = errno;
-    ::close(descriptor);
-    errno = reason;
-    fail_writing(path);
-  }
+  FilePointer stream(::fdopen(descriptor.value, "wb"));
+  if (!stream) fail_writing(path);
+  descriptor.value = -1;  // the stream has it
 #endif
   return std::make_unique<StreamedRows>(path, std::move(stream), file, options);
 }

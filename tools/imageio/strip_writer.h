@@ -30,6 +30,10 @@ bool stores_blue_first(ImageFormat format);
 struct StripWriterOptions {
   // Colour rows come blue, green, red rather than red, green, blue.
   bool blue_first = false;
+  // Strips will come from several threads at once: a regular file (BMP, PNM)
+  // is then written through a mapping, which threads fill side by side, where
+  // the system allows; one thread writes faster without it.
+  bool from_several_threads = false;
 };
 
 // write_rows(first_row, rows, count, row_bytes) takes `count` rows, top row

@@ -249,6 +249,9 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
   // The decode converts straight into the file's own order of colour.
   ImageIO::StripWriterOptions writer_options;
   writer_options.blue_first = ImageIO::stores_blue_first(format);
+  writer_options.from_several_threads =
+      parallel && !options.whole_buffer &&
+      (options.threads > 1 || (options.threads == 0 && available_cores() > 1));
   const std::unique_ptr<ImageIO::StripWriter> writer =
       ImageIO::open_strip_writer(output.writing_path(), width, height,
                                  grey ? PixelModel::kGrey : PixelModel::kRgb, writer_options);
