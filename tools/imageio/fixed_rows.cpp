@@ -356,8 +356,12 @@ std::unique_ptr<StripWriter> open_fixed_rows_writer(const std::string& path, con
   FilePointer stream(std::fopen(path.c_str(), "wb"));
   if (!stream) fail_writing(path);
 #else
-  // A mapping needs the file open for reading too.
-  const int access = options.from_several_threads ? O_RDWR : O_WRONLY;
+  // A mapping needs the file open for reading too; a pipe or a device is opened
+  // for writing only, as ever (read access would let a pipe open without a reader).
+  struct stat before {};
+  const bool may_be_regular =
+      ::stat(path.c_str(), &before) == 0 ? S_ISREG(before.st_mode) : errno == ENOENT;
+  const int access = options.from_several_threads && may_be_regular ? O_RDWR : O_WRONLY;
   Descriptor descriptor;
   descriptor.value = ::open(path.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor.value < 0) fail_writing(path);
