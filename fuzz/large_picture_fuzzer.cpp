@@ -8,8 +8,10 @@
 // the strip's float planes only when the picture has coded data to decode.
 //
 // The one cap is on time, not memory: a decode that would hand over more than
-// kMaxOutputBytes is not asked for, since writing its output alone would take
-// longer than a fuzzing run may. That is a thousand times the other targets'
+// kMaxOutputBytes, or more than kMaxOutputRows rows, is not asked for, since
+// writing its output alone would take longer than a fuzzing run may (a picture
+// a few pixels wide and a hundred million rows high is a million strips, some
+// 20 s under the sanitizers). That is a thousand times the other targets'
 // pictures, and far above what the faults' shapes need to show.
 //
 // Run with -malloc_limit_mb and -rss_limit_mb (scripts/fuzz-smoke sets them):
@@ -58,6 +60,7 @@ using orvex_fuzz::check;
 constexpr std::int64_t kWorkingSet = std::int64_t{64} << 20;
 constexpr std::int32_t kStripRows = 128;
 constexpr std::int64_t kMaxOutputBytes = std::int64_t{128} << 20;
+constexpr std::int64_t kMaxOutputRows = std::int64_t{1} << 20;
 // A strip's tree needs rows beyond its own for the synthesis margins, and the
 // merge of a level holds its children's planes and its own.
 constexpr std::int64_t kMarginRows = 64;
@@ -134,7 +137,7 @@ void decode_streamed(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, std:
   const Orvex::ImageBufferInfo layout = page_buffer_layout(grey);
   const std::int32_t rows = std::clamp(size.height, 1, kStripRows);
   const std::int64_t row_bytes = Orvex::StreamingImageBuffer::aligned_row_bytes(layout, size.width);
-  if (row_bytes * size.height > kMaxOutputBytes) {
+  if (row_bytes * size.height > kMaxOutputBytes || size.height > kMaxOutputRows) {
     orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kSkippedByCap;
     return;
   }
@@ -165,7 +168,7 @@ void decode_with_plugin(const std::string& path, const std::vector<std::uint8_t>
   const bool grey = bands < 3;
   const std::int64_t row = (std::int64_t{info.width} * (grey ? 8 : 24) + 31) / 32 * 4;
   const std::int64_t bitmap = row * info.height + (grey ? 1064 : 40);
-  if (bitmap > kMaxOutputBytes) {
+  if (bitmap > kMaxOutputBytes || info.height > kMaxOutputRows) {
     orvex_fuzz::last_outcome = orvex_fuzz::Outcome::kSkippedByCap;
     check(IDP_CloseImage(image) == 0);
     return;
