@@ -155,28 +155,50 @@ Stretch stretch_of(const FixedRows& file, std::int64_t first, std::int32_t count
   return {std::min(top, bottom), std::max(top, bottom) + file.row_bytes};
 }
 
-void check_rows(const FixedRows& file, const std::string& path, std::int32_t first_row,
-                std::int32_t count) {
-  if (first_row < 0 || std::int64_t{first_row} + count > file.height)
-    fail(path, "rows outside the picture written");
-}
-
-class PositionedRows : public StripWriter {
+// What the two writers of a laid-out regular file share: strips in any order,
+// from several threads at once, each row counted once it is written.
+class PlacedRows : public StripWriter {
  public:
+  bool any_order() const override { return true; }
+
+  void finish() override {
+    if (written_ != file_.height) fail(path_, "fewer rows written than the picture has");
+    const int status = ::close(descriptor_.value);
+    descriptor_.value = -1;
+    if (status != 0) fail_writing(path_);
+  }
+
+ protected:
   // Takes the open descriptor of the laid-out file.
-  PositionedRows(const std::string& path, Descriptor&& descriptor, const FixedRows& file,
-                 const StripWriterOptions& options)
+  PlacedRows(const std::string& path, Descriptor& descriptor, const FixedRows& file,
+             const StripWriterOptions& options)
       : path_(path), file_(file), form_(file, options) {
     std::swap(descriptor_.value, descriptor.value);
   }
 
-  bool any_order() const override { return true; }
+  void check_rows(std::int32_t first_row, std::int32_t count) const {
+    if (first_row < 0 || std::int64_t{first_row} + count > file_.height)
+      fail(path_, "rows outside the picture written");
+  }
+
+  std::string path_;
+  Descriptor descriptor_;
+  FixedRows file_;
+  RowForm form_;
+  std::atomic<std::int64_t> written_{0};
+};
+
+class PositionedRows : public PlacedRows {
+ public:
+  PositionedRows(const std::string& path, Descriptor& descriptor, const FixedRows& file,
+                 const StripWriterOptions& options)
+      : PlacedRows(path, descriptor, file, options) {}
 
   // Safe to call from several threads at once.
   void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
                   std::int32_t row_bytes) override {
     if (count <= 0) return;
-    check_rows(file_, path_, first_row, count);
+    check_rows(first_row, count);
     written_ += count;
     const bool as_is = form_.as_is(row_bytes);
     const std::size_t size = form_.file_bytes();
@@ -200,13 +222,6 @@ class PositionedRows : public StripWriter {
           pieces, n,
           row_offset(file_, std::int64_t{first_row} + (file_.bottom_up ? done + n - 1 : done)));
     }
-  }
-
-  void finish() override {
-    if (written_ != file_.height) fail(path_, "fewer rows written than the picture has");
-    const int status = ::close(descriptor_.value);
-    descriptor_.value = -1;
-    if (status != 0) fail_writing(path_);
   }
 
  private:
@@ -233,19 +248,13 @@ class PositionedRows : public StripWriter {
       }
     }
   }
-
-  std::string path_;
-  Descriptor descriptor_;
-  FixedRows file_;
-  RowForm form_;
-  std::atomic<std::int64_t> written_{0};
 };
 
 // For strips from several threads at once. Positioned writes take the file's
 // lock one at a time, and the system fills each new page of the file under it;
 // here each thread has the pages of its strip made in one call, side by side
 // with the others, and copies its rows into them.
-class MappedRows : public StripWriter {
+class MappedRows : public PlacedRows {
  public:
   // Null where the file cannot be mapped or its pages cannot be made ahead (an
   // older system): positioned writes then do.
@@ -271,13 +280,11 @@ class MappedRows : public StripWriter {
 
   ~MappedRows() override { ::munmap(map_, size_); }
 
-  bool any_order() const override { return true; }
-
   // Safe to call from several threads at once.
   void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
                   std::int32_t row_bytes) override {
     if (count <= 0) return;
-    check_rows(file_, path_, first_row, count);
+    check_rows(first_row, count);
     const Stretch stretch = stretch_of(file_, first_row, count);
     make_pages(stretch);
     const bool as_is = form_.as_is(row_bytes);
@@ -293,25 +300,14 @@ class MappedRows : public StripWriter {
     written_ += count;
   }
 
-  void finish() override {
-    if (written_ != file_.height) fail(path_, "fewer rows written than the picture has");
-    const int status = ::close(descriptor_.value);
-    descriptor_.value = -1;
-    if (status != 0) fail_writing(path_);
-  }
-
  private:
   static constexpr std::int64_t kPage = 4096;
 
   MappedRows(const std::string& path, Descriptor& descriptor, const FixedRows& file,
              const StripWriterOptions& options, std::uint8_t* map)
-      : path_(path),
-        file_(file),
-        form_(file, options),
+      : PlacedRows(path, descriptor, file, options),
         map_(map),
-        size_(static_cast<std::size_t>(file_size(file))) {
-    std::swap(descriptor_.value, descriptor.value);
-  }
+        size_(static_cast<std::size_t>(file_size(file))) {}
 
   // The file's pages under the stretch, made writable in one call. Where the
   // system has no room for them this fails with its reason, where a copy into
@@ -337,13 +333,8 @@ class MappedRows : public StripWriter {
     if (end > begin) ::madvise(map_ + begin, static_cast<std::size_t>(end - begin), MADV_DONTNEED);
   }
 
-  std::string path_;
-  Descriptor descriptor_;
-  FixedRows file_;
-  RowForm form_;
   std::uint8_t* map_;
   std::size_t size_;
-  std::atomic<std::int64_t> written_{0};
 };
 
 #endif  // _WIN32
@@ -370,7 +361,7 @@ std::unique_ptr<StripWriter> open_fixed_rows_writer(const std::string& path, con
     lay_out(descriptor.value, file, path);
     if (options.from_several_threads)
       if (auto mapped = MappedRows::open(path, descriptor, file, options)) return mapped;
-    return std::make_unique<PositionedRows>(path, std::move(descriptor), file, options);
+    return std::make_unique<PositionedRows>(path, descriptor, file, options);
   }
   FilePointer stream(::fdopen(descriptor.value, "wb"));
   if (!stream) fail_writing(path);
