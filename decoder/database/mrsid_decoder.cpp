@@ -18,6 +18,7 @@
 #include "decoder/mrsid/mrsid_image.h"
 #include "decoder/wavelet/leaf_decoder.h"
 #include "decoder/wavelet/plane_memory.h"
+#include "decoder/wavelet/rolling_synthesis.h"
 #include "decoder/wavelet/subband.h"
 #include "decoder/wavelet/subband_synthesis.h"
 
@@ -29,6 +30,11 @@ namespace {
 constexpr const char* kTooFewBandsText =
     "Error: the image's colour scheme needs more bands than the image holds.";
 constexpr const char* kStripTooLargeText = "Error: a decoded strip is too large to deliver.";
+constexpr const char* kStripsOutOfOrderText =
+    "Error: the strips of a rolling decode must follow each other down the picture.";
+// Rows of a leaf decoded at a time by the rolling decode: enough to keep the cost of each
+// chunk's code blocks small, few enough that a thread's rows stay in its share of the cache.
+constexpr int kRollingLeafChunkRows = 16;
 
 // RGB and CMYK pictures are coded in YIQ and YIQK; the buffer's transformer
 // converts back to what the caller asked for.
@@ -91,6 +97,8 @@ void MrSIDDecoder::end() {
 }
 
 void MrSIDDecoder::drop_trees() {
+  rolling_synthesis_.reset();  // before the tree it walks
+  whole_.reset();
   current_.reset();
   ahead_.reset();
   overlap_.reset();
@@ -144,6 +152,7 @@ void MrSIDDecoder::decode(Orvex::ImageBuffer& buffer) {
   const _point back(-region_.x0, -region_.y0, 0);
   const _rectangle support_in_buffer = moved(support_, back);
   const float buffer_height = static_cast<float>(buffer.support.height());
+  drop_trees();
 
   while (buffer.has_strip()) {
     const _rectangle strip = buffer.current_strip();
@@ -153,7 +162,11 @@ void MrSIDDecoder::decode(Orvex::ImageBuffer& buffer) {
       report_progress(progress_);
       const _rectangle cur = clipped(moved(strip, corner), support_);
       const _rectangle next = clipped(moved(buffer.next_strip(), corner), support_);
-      decode_strip(cur, next, buffer, _point(inside.x0 - strip.x0, inside.y0 - strip.y0, 0));
+      const _point offset(inside.x0 - strip.x0, inside.y0 - strip.y0, 0);
+      if (rolling_)
+        decode_strip_rolling(cur, buffer, offset);
+      else
+        decode_strip(cur, next, buffer, offset);
     }
     // Strips outside the picture decode nothing but still count as done.
     progress_ += strip_fraction_;
@@ -187,10 +200,41 @@ void MrSIDDecoder::decode_strip(const _rectangle& cur, const _rectangle& next,
   // still in the cache; the next strip needs only the overlap.
   Orvex::synthesize(*current_, callbacks_.get(),
                     [&](int first, int count, const float* const* planes, std::ptrdiff_t stride) {
-                      deliver(buffer, offset, first, count, planes, stride);
+                      deliver(buffer, offset, current_->width(), first, count, planes, stride);
                     });
   report_progress(progress_ + 0.7f * strip_fraction_);
   current_.reset();
+}
+
+// The first strip builds the tree of the whole support; each strip then takes the synthesis's
+// next rows. A support without coded data is zeros throughout, as in a strip of them.
+void MrSIDDecoder::decode_strip_rolling(const _rectangle& cur, Orvex::ImageBuffer& buffer,
+                                        const _point& offset) {
+  report_progress(progress_);
+  if (!whole_) {
+    whole_ = build_tree(support_);
+    if (Orvex::tree_has_coded_data(*whole_, leaf_source())) {
+      rolling_synthesis_ = std::make_unique<Orvex::RollingSynthesis>(
+          *whole_,
+          [this](Orvex::Subband& rows) {
+            Orvex::decode_leaf(rows, leaf_source(), level_, code_block_states_, callbacks_.get());
+          },
+          callbacks_.get(), kRollingLeafChunkRows);
+    }
+  }
+  report_progress(progress_ + 0.4f * strip_fraction_);
+  if (!rolling_synthesis_) {
+    deliver_zeros(buffer, offset, cur);
+  } else {
+    const int done = rolling_synthesis_->rows_delivered();
+    if (std::int64_t{cur.y0} - support_.y0 != done) throw Orvex::Exception(kStripsOutOfOrderText);
+    rolling_synthesis_->deliver_next(
+        static_cast<int>(cur.height()),
+        [&](int first, int count, const float* const* planes, std::ptrdiff_t stride) {
+          deliver(buffer, offset, cur.width(), first - done, count, planes, stride);
+        });
+  }
+  report_progress(progress_ + 0.7f * strip_fraction_);
 }
 
 // The first strip, or one after a strip with nothing below it, decodes its
@@ -252,12 +296,12 @@ void MrSIDDecoder::deliver_zeros(Orvex::ImageBuffer& buffer, const _point& offse
   }
 }
 
-void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset, int first, int count,
-                           const float* const* planes, std::ptrdiff_t row_stride) {
-  const std::int64_t width = current_->width();
+void MrSIDDecoder::deliver(Orvex::ImageBuffer& buffer, const _point& offset, std::int64_t width,
+                           int first, int count, const float* const* planes,
+                           std::ptrdiff_t row_stride) {
   if (width < 0 || count < 0) throw Orvex::GeometryException(Orvex::kNegativeDimensionText);
   const std::int32_t bands = output_layout_.nbands();
-  if (bands > current_->nbands()) throw Orvex::Exception(kTooFewBandsText);
+  if (bands > image().num_bands()) throw Orvex::Exception(kTooFewBandsText);
   if (!strip_width_deliverable(width) || std::int64_t{row_stride} * 4 > INT32_MAX)
     throw Orvex::Exception(kStripTooLargeText);
   for (std::int32_t b = 0; b < bands; ++b) {

@@ -14,6 +14,7 @@
 
 namespace Orvex {
 class MrSIDImage;
+class RollingSynthesis;
 class Subband;
 }  // namespace Orvex
 
@@ -36,6 +37,13 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   // reports 1.0.
   void end() override;
 
+  // Rolling: the strips come from one synthesis of the whole support that walks down it (see
+  // RollingSynthesis) instead of a tree per strip: the same bytes, a few rows of each level
+  // held instead of a strip's planes, and no margin decoded or synthesised twice. Off: the
+  // strip trees that carry their overlap (the default).
+  void set_rolling(bool rolling) { rolling_ = rolling; }
+  bool rolling() const { return rolling_; }
+
   // What the decoder delivers: the coding colour space (RGB as YIQ, CMYK as
   // YIQK), float samples, one plane per band.
   const Orvex::ImageBufferInfo& output_layout() const { return output_layout_; }
@@ -47,6 +55,8 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   void compute_support();
   void decode_strip(const Orvex::_rectangle& cur, const Orvex::_rectangle& next,
                     Orvex::ImageBuffer& buffer, const Orvex::_point& offset);
+  void decode_strip_rolling(const Orvex::_rectangle& cur, Orvex::ImageBuffer& buffer,
+                            const Orvex::_point& offset);
   void fill_current_tree();
   std::unique_ptr<Orvex::Subband> build_tree(const Orvex::_rectangle& region) const;
   Orvex::LeafSource leaf_source() const;
@@ -57,8 +67,8 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   void deliver_zeros(Orvex::ImageBuffer& buffer, const Orvex::_point& offset,
                      const Orvex::_rectangle& cur);
   // Hands rows first .. first + count - 1 of the strip's root to the buffer.
-  void deliver(Orvex::ImageBuffer& buffer, const Orvex::_point& offset, int first, int count,
-               const float* const* planes, std::ptrdiff_t row_stride);
+  void deliver(Orvex::ImageBuffer& buffer, const Orvex::_point& offset, std::int64_t width,
+               int first, int count, const float* const* planes, std::ptrdiff_t row_stride);
   void drop_trees();
   void report_progress(float fraction);
 
@@ -66,6 +76,10 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   std::unique_ptr<Orvex::Subband> current_;
   std::unique_ptr<Orvex::Subband> ahead_;
   std::unique_ptr<Orvex::Subband> overlap_;
+  // The rolling decode's tree of the whole support and its synthesis (none: only zeros).
+  std::unique_ptr<Orvex::Subband> whole_;
+  std::unique_ptr<Orvex::RollingSynthesis> rolling_synthesis_;
+  bool rolling_ = false;
   Orvex::CountedPointer<Orvex::MrSIDImage> image_;
   Orvex::ImageBufferInfo output_layout_;
   Orvex::_rectangle support_;

@@ -170,6 +170,7 @@ void MrSIDNavigator::decode(ImageBuffer& buffer) {
   }
   decoder_->set_region(region_);
   decoder_->set_callbacks(callbacks_);
+  decoder_->set_rolling(rolling_decode_);
   const std::int64_t width = region_.width();
   const std::int64_t height = region_.height();
   check_not_negative(width, height);

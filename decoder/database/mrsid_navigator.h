@@ -43,6 +43,10 @@ class MrSIDNavigator {
   // Progress reports and the stop query of later decodes go to these callbacks.
   void set_callbacks(const CountedPointer<Orvex_ProcessCallbacks>& callbacks);
 
+  // Later decodes walk down the view with one rolling synthesis instead of a subband tree per
+  // strip (MrSIDDecoder::set_rolling): the same bytes with less memory and work. Off by default.
+  void set_rolling_decode(bool rolling) { rolling_decode_ = rolling; }
+
   // Decodes the view at the current level into the buffer (support (0, 0) to
   // (width - 1, height - 1) of the view). On failure the decoder is ended, the
   // exception goes on and the buffer's decode is left unfinished.
@@ -63,6 +67,7 @@ class MrSIDNavigator {
   std::int32_t level_ = 0;
   _rectangle region_;
   std::unique_ptr<MrSIDDecoder> decoder_;
+  bool rolling_decode_ = false;
   CountedPointer<Orvex_ProcessCallbacks> callbacks_;
   CountedPointer<Orvex_ProcessCallbacks> own_callbacks_;
 };

@@ -165,6 +165,7 @@ void decode_band(const CountedPointer<MrSIDImage>& picture, const ParallelDecode
   navigator.set_region(_rectangle(region.x0, region.y0 + band.first_row, 0, region.x1,
                                   region.y0 + band.first_row + band.rows - 1, 0));
   navigator.set_callbacks(CountedPointer<Orvex_ProcessCallbacks>(new WorkerCallbacks(crew, index)));
+  navigator.set_rolling_decode(request.rolling);
   std::unique_ptr<ImageBuffer> buffer = make_buffer(band);
   buffer->set_background(request.background);
   buffer->strip_step.y = strip_rows_of(band, request.strip_rows);

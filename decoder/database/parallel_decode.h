@@ -43,6 +43,10 @@ struct ParallelDecodeRequest {
   // bands of unequal cost, but each band's first strip decodes its margins
   // anew.
   int bands_per_thread = 1;
+  // Each band walks down with one rolling synthesis (MrSIDNavigator::set_rolling_decode):
+  // a few rows of each level held instead of a strip's planes. False: a tree per strip. The
+  // bytes are the same.
+  bool rolling = true;
   // Asked whether to stop, and told the share done, on the calling thread
   // only (never from the workers); null: no callbacks.
   CountedPointer<Orvex_ProcessCallbacks> callbacks;

@@ -97,8 +97,13 @@ struct LiftingSweep {
   std::int64_t end() const { return std::max<std::int64_t>(end1, wide(end4) + 2); }  // inclusive
 
   void step(const LiftingRows& rows, std::int64_t t, std::ptrdiff_t x, int count) const {
-    auto even = [&](std::int64_t m) { return rows.even[m - rows.even_begin] + x; };
-    auto odd = [&](std::int64_t m) { return rows.odd[m - rows.odd_begin] + x; };
+    step_on([&](std::int64_t m) { return rows.even[m - rows.even_begin] + x; },
+            [&](std::int64_t m) { return rows.odd[m - rows.odd_begin] + x; }, t, count);
+  }
+
+  // The same step on rows that even(m) and odd(m) give.
+  template <class Even, class Odd>
+  void step_on(Even&& even, Odd&& odd, std::int64_t t, int count) const {
     if (t <= end1) lift_span(even(t), odd(t - 1), odd(t), -kLiftDelta, count);
     if (t - 1 >= begin2 && t - 1 <= end2)
       lift_span(odd(t - 1), even(t - 1), even(t), -kLiftGamma, count);
@@ -307,6 +312,65 @@ const float* InPlaceRowSynthesis::row(int p) const {
   if (single_) return even_.front();
   if (p & 1) return rows_.odd[(p - 1) / 2 - rows_.odd_begin];
   return rows_.even[p / 2 - rows_.even_begin];
+}
+
+void RollingRowSynthesis::set_up(int first, int last, RowFetch low, RowFetch high, int width,
+                                 int nL, int nH) {
+  n_ = signal_length(nL, nH);
+  first_ = first;
+  last_ = last;
+  width_ = width;
+  low_ = std::move(low);
+  high_ = std::move(high);
+  single_ = n_ == 1;
+  complete_ = first - 1;
+  single_row_.clear();
+  if (first > last || width <= 0) return;
+  check_positions(first, last, n_);
+  if (single_) return;
+  const LiftingRanges ranges(first, last);
+  even_end_ = ranges.even_end;
+  odd_end_ = ranges.odd_end;
+  sweep_position_ = LiftingSweep(first, last).begin();
+  ring_.resize(2 * kRing * static_cast<std::size_t>(width));
+  // The first step reads the odd row before its own as well.
+  fetch(odd_row(ranges.odd_begin), high_, ranges.odd_begin, true);
+}
+
+void RollingRowSynthesis::fetch(float* into, const RowFetch& from, int m, bool odd) {
+  if (!from) throw_status(kMerge2Error5);
+  const float* source = from(folded_child_index(m, odd, n_));
+  if (!source) throw_status(kMerge2Error5);
+  std::copy_n(source, width_, into);
+}
+
+void RollingRowSynthesis::step() {
+  const std::int64_t t = sweep_position_++;
+  if (t <= even_end_) fetch(even_row(t), low_, static_cast<int>(t), false);
+  if (t <= odd_end_) fetch(odd_row(t), high_, static_cast<int>(t), true);
+  const LiftingSweep sweep(first_, last_);
+  sweep.step_on([this](std::int64_t m) { return even_row(m); },
+                [this](std::int64_t m) { return odd_row(m); }, t, width_);
+  complete_ = static_cast<int>(std::clamp<std::int64_t>(2 * t - 2, wide(first_) - 1, last_));
+}
+
+const float* RollingRowSynthesis::row(int p) {
+  if (p < first_ || p > last_) throw_status(kMerge2Error5);
+  if (width_ <= 0) return nullptr;
+  if (single_) {
+    if (single_row_.empty()) {
+      if (!low_) throw_status(kMerge2Error5);
+      const float* source = low_(0);
+      if (!source) throw_status(kMerge2Error5);
+      single_row_.assign(source, source + width_);
+    }
+    return single_row_.data();
+  }
+  while (complete_ < p) step();
+  // The ring holds rows sweep_position_ - 4 .. sweep_position_ - 1 of each parity.
+  const std::int64_t m = (p & 1) ? (p - 1) / 2 : p / 2;
+  if (m < sweep_position_ - kRing) throw_status(kMerge2Error5);
+  return (p & 1) ? odd_row(m) : even_row(m);
 }
 
 int synthesis_low_begin(int first) { return std::max(ceil_half(first - 3), 0); }

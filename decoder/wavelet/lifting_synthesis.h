@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Orvex {
@@ -114,6 +115,49 @@ class InPlaceRowSynthesis {
   std::vector<float*> even_, odd_;
   std::vector<float> copies_;
   LiftingRows rows_;
+};
+
+// Row-wise synthesis that walks down a signal of any height while holding only a few rows:
+// each row of the two children is fetched once, in order, through a function (the children
+// may hold only their latest rows), copied into a ring of four rows of each parity and lifted
+// there. Gives exactly what InPlaceRowSynthesis gives, row for row.
+class RollingRowSynthesis {
+ public:
+  // Row index (of the child's full signal) of one child, valid until the next fetch from the
+  // same child; the children are asked for their rows in rising order, apart from the few
+  // that the symmetric extension repeats at either end, which lie at most three rows back.
+  using RowFetch = std::function<const float*(int index)>;
+
+  // Sets up output rows first..last of rows of width floats. high may be empty when the
+  // signal has one sample (nH = 0). Raises Exception 0x01000022 for positions outside the
+  // signal.
+  void set_up(int first, int last, RowFetch low, RowFetch high, int width, int nL, int nH);
+  // Output row p: rows are asked for in rising order (p may repeat the last one asked for or
+  // its neighbour of the same sweep step); the row stays valid until the next call.
+  const float* row(int p);
+
+ private:
+  // A sweep step touches rows t - 2 .. t of each parity, and the rows it completes are read
+  // before the next step: four rows of each parity are enough.
+  static constexpr int kRing = 4;
+  float* even_row(std::int64_t m) { return ring_row(m & (kRing - 1)); }
+  float* odd_row(std::int64_t m) { return ring_row(kRing + (m & (kRing - 1))); }
+  float* ring_row(std::int64_t slot) {
+    return ring_.data() + slot * static_cast<std::ptrdiff_t>(width_);
+  }
+  void fetch(float* into, const RowFetch& from, int m, bool odd);
+  void step();
+
+  int first_ = 0, last_ = -1;
+  int width_ = 0;
+  int n_ = 0;
+  int even_end_ = -1, odd_end_ = -1;
+  std::int64_t sweep_position_ = 0;
+  int complete_ = -1;  // the last output row complete now
+  bool single_ = false;
+  RowFetch low_, high_;
+  std::vector<float> ring_;
+  std::vector<float> single_row_;
 };
 
 // Row-wise form of the same synthesis, for the vertical pass: every sample of the signal is a

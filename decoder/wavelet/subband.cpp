@@ -284,6 +284,20 @@ void Subband::view_rows_of(Subband& whole) {
       Array2DFloat(planes.data(), width(), height(), nbands(), whole.row_stride(), OWN_NONE, 1));
 }
 
+std::unique_ptr<Subband> Subband::rows_of(const Subband& leaf, const SupportRange& rows,
+                                          float* const* planes, std::int32_t row_stride) {
+  if (leaf.has_children() || !leaf.support_ || rows.empty() || rows.lo < leaf.support_->y.lo ||
+      rows.hi > leaf.support_->y.hi || row_stride < leaf.width())
+    throw_status(kSubbandCopyError2);
+  std::unique_ptr<Subband> node(new Subband(leaf, SubbandSupport{leaf.support_->x, rows}, nullptr));
+  std::vector<float*> table(planes, planes + leaf.nbands());
+  for (float* plane : table)
+    if (!plane) throw NullPointerException();
+  node->Array2DFloat::operator=(Array2DFloat(table.data(), node->width(), node->height(),
+                                             node->nbands(), row_stride, OWN_NONE, 1));
+  return node;
+}
+
 void Subband::zero_rows_outside(const SupportRange& rows) {
   for (std::int32_t b = 0; b < nbands(); ++b) {
     float* plane = band(b);

@@ -85,6 +85,13 @@ class Subband : public Array2DFloat {
   // decoding this tree then fills whole without a copy. whole must outlive the views.
   void view_rows_of(Subband& whole);
 
+  // A childless node of rows `rows` of leaf (inside its support, all of its columns) whose
+  // planes are views of the caller's planes[0 .. nbands - 1], rows row_stride floats apart: a
+  // leaf decoded a few rows at a time into memory that the caller reuses. Anything else than a
+  // leaf's rows raises 0x0100001c.
+  static std::unique_ptr<Subband> rows_of(const Subband& leaf, const SupportRange& rows,
+                                          float* const* planes, std::int32_t row_stride);
+
   // Sets the organisation field (tests of synthesis only).
   void set_organisation(std::int32_t organisation) { organisation_ = organisation; }
 

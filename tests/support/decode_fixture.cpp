@@ -108,12 +108,13 @@ void clear_padding(Decoded& decoded) {
 Decoded decode_view(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int level,
                     const Orvex::_rectangle& view, bool grey, int strip_rows,
                     const Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>& callbacks,
-                    std::uint8_t fill) {
+                    std::uint8_t fill, bool rolling) {
   Orvex::register_standard_factories();
   Decoded decoded = blank_decode(view, grey, fill);
   Orvex::MrSIDNavigator navigator(image);
   navigator.set_level(level);
   navigator.set_region(view);
+  navigator.set_rolling_decode(rolling);
   if (callbacks) navigator.set_callbacks(callbacks);
   Orvex::ImageBuffer buffer(page_buffer_layout(grey), decoded.bytes.data());
   buffer.strip_step.y = strip_rows;
@@ -123,10 +124,10 @@ Decoded decode_view(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int l
 }
 
 Decoded decode_level(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int level, bool grey,
-                     int strip_rows) {
+                     int strip_rows, bool rolling) {
   const Orvex::_dimension<int> size = image->size_at_level(level);
   return decode_view(image, level, Orvex::_rectangle(0, 0, 0, size.width - 1, size.height - 1, 0),
-                     grey, strip_rows);
+                     grey, strip_rows, {}, 0, rolling);
 }
 
 std::vector<std::uint8_t> library_decode(const std::string& path, std::int32_t level,

@@ -81,11 +81,11 @@ void clear_padding(Decoded& decoded);
 Decoded decode_view(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int level,
                     const Orvex::_rectangle& view, bool grey, int strip_rows = 128,
                     const Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>& callbacks = {},
-                    std::uint8_t fill = 0);
+                    std::uint8_t fill = 0, bool rolling = false);
 
 // The whole picture at level: view (0, 0) to size_at_level - 1.
 Decoded decode_level(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, int level, bool grey,
-                     int strip_rows = 128);
+                     int strip_rows = 128, bool rolling = false);
 
 // The library's decode of region at level of the file, as the plug-in
 // decodes a page: one buffer in the plug-in layout over the file's

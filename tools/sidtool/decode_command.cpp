@@ -236,6 +236,7 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
   navigator.set_region(view);
   CountedPointer<Orvex_ProcessCallbacks> callbacks(new DecodeCallbacks(bar));
   navigator.set_callbacks(callbacks);
+  navigator.set_rolling_decode(true);
 
   const bool picture_is_grey = image->color_scheme().code() == COLORSPACE_GRAYSCALE;
   const ImageIO::ImageFormat format = *output_format(options.output);

@@ -69,7 +69,8 @@ struct StripCase {
 class StripTest : public ::testing::TestWithParam<StripCase> {};
 
 // Heights that are no multiple of 128, code blocks that strips end inside,
-// and big blocks smaller than a strip's margins.
+// and big blocks smaller than a strip's margins; the rolling decode gives the
+// same bytes with any strip height.
 TEST_P(StripTest, StripsDecodeLikeOneStripAtEveryLevel) {
   const StripCase& c = GetParam();
   EncodeSettings settings;
@@ -83,6 +84,10 @@ TEST_P(StripTest, StripsDecodeLikeOneStripAtEveryLevel) {
         << "level " << level;
     EXPECT_EQ(Orvex::TestSupport::decode_level(coded.image(), level, grey, 7), whole)
         << "level " << level;
+    for (const int strip_rows : {0, 7, 128})
+      EXPECT_EQ(Orvex::TestSupport::decode_level(coded.image(), level, grey, strip_rows, true),
+                whole)
+          << "rolling, level " << level << ", strips of " << strip_rows;
   }
 }
 
@@ -190,26 +195,29 @@ TEST_F(RegionTest, AnInterruptedDecodeUnlocksAndTheNextStartsAfresh) {
   const Decoded expected = Orvex::TestSupport::decode_level(coded_->image(), 0, false);
   Orvex::DBInfoFile& database = dynamic_cast<Orvex::DBInfoFile&>(coded_->image()->block_database());
   // Stops in the first strip, then in a later one (after cached code-block states exist).
-  for (int stop_at : {1, 40, 400}) {
-    Orvex::MrSIDNavigator navigator(coded_->image());
-    navigator.set_level(0);
-    navigator.set_region(rect(0, 0, 299, 259));
-    navigator.set_callbacks(
-        Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>(new RecordingCallbacks(stop_at)));
-    std::vector<std::uint8_t> memory(std::size_t(expected.row_bytes) * expected.height);
-    Orvex::ImageBuffer buffer(page_buffer_layout(false), memory.data());
-    EXPECT_THROW(navigator.decode(buffer), Orvex::Interrupt) << "stop at " << stop_at;
-    EXPECT_FALSE(database.is_open());
+  for (const bool rolling : {false, true})
+    for (int stop_at : {1, 40, 400}) {
+      Orvex::MrSIDNavigator navigator(coded_->image());
+      navigator.set_rolling_decode(rolling);
+      navigator.set_level(0);
+      navigator.set_region(rect(0, 0, 299, 259));
+      navigator.set_callbacks(
+          Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>(new RecordingCallbacks(stop_at)));
+      std::vector<std::uint8_t> memory(std::size_t(expected.row_bytes) * expected.height);
+      Orvex::ImageBuffer buffer(page_buffer_layout(false), memory.data());
+      EXPECT_THROW(navigator.decode(buffer), Orvex::Interrupt)
+          << "stop at " << stop_at << (rolling ? ", rolling" : "");
+      EXPECT_FALSE(database.is_open());
 
-    // The same navigator decodes again, from strip 0 with empty caches.
-    navigator.set_callbacks(
-        Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>(new RecordingCallbacks()));
-    Orvex::ImageBuffer again(page_buffer_layout(false), memory.data());
-    navigator.decode(again);
-    Decoded redone = expected;
-    redone.bytes = memory;
-    EXPECT_EQ(redone, expected) << "stop at " << stop_at;
-  }
+      // The same navigator decodes again, from strip 0 with empty caches.
+      navigator.set_callbacks(
+          Orvex::CountedPointer<Orvex::Orvex_ProcessCallbacks>(new RecordingCallbacks()));
+      Orvex::ImageBuffer again(page_buffer_layout(false), memory.data());
+      navigator.decode(again);
+      Decoded redone = expected;
+      redone.bytes = memory;
+      EXPECT_EQ(redone, expected) << "stop at " << stop_at;
+    }
   // Another thread gets the database too: the lock was released.
   Decoded elsewhere;
   std::thread other(
@@ -231,6 +239,7 @@ TEST_F(RegionTest, MagnificationDoublesThePicture) {
     }
   }
   EXPECT_LT(difference / (3.0 * magnified.width * magnified.height), 12.0);
+  EXPECT_EQ(Orvex::TestSupport::decode_level(coded_->image(), -1, false, 128, true), magnified);
 }
 
 TEST_F(RegionTest, TheDecoderRefusesAMagnificationBeyondTheCoordinateRange) {
@@ -308,6 +317,7 @@ TEST(DecoderTest, APictureWithoutCodeBlocksDecodesToZeroSamples) {
     for (const int level : {0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << bands << " bands, level " << level);
       const Decoded decoded = Orvex::TestSupport::decode_level(image, level, grey, 64);
+      EXPECT_EQ(Orvex::TestSupport::decode_level(image, level, grey, 64, true), decoded);
 
       std::vector<std::uint8_t> expected(decoded.bytes.size(), 0);
       Orvex::ImageBuffer buffer(page_buffer_layout(grey), expected.data());
