@@ -1,12 +1,13 @@
 // The whole decode through the navigator, as the plug-in and sidtool run it,
 // on the pictures that scripts/bench-pictures makes: full resolution, a
 // reduced level and a region away from the edges, each also on the plain
-// kernels ("/plain").
+// kernels ("/plain") and with the rolling decode ("/rolling") that sidtool uses.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoder/color/transformer_registry.h"
@@ -23,7 +24,7 @@ using Orvex::_rectangle;
 // Decodes view at level into a buffer of the plug-in's layout, as often as
 // the benchmark asks, on the plain kernels or the processor's fastest.
 void decode_view(benchmark::State& state, const std::string& path, int level,
-                 const _rectangle& view, bool plain) {
+                 const _rectangle& view, bool plain, bool rolling) {
   if (!std::filesystem::exists(path)) {
     state.SkipWithError(("missing " + path + ": run scripts/bench-pictures").c_str());
     return;
@@ -45,6 +46,7 @@ void decode_view(benchmark::State& state, const std::string& path, int level,
   Orvex::MrSIDNavigator navigator(file.image());
   navigator.set_level(level);
   navigator.set_region(view);
+  navigator.set_rolling_decode(rolling);
   for (auto _ : state) {
     Orvex::ImageBuffer buffer(layout, memory.data());
     navigator.decode(buffer);
@@ -75,18 +77,19 @@ const bool registered = [] {
   for (const char* name : {"crop_rgb", "crop_grey", "mosaic_rgb", "mosaic_grey"}) {
     const std::string path = folder + "/" + name + ".sid";
     const bool mosaic = std::string(name).rfind("mosaic", 0) == 0;
-    for (const bool plain : {false, true}) {
-      const std::string prefix = std::string("Decode/") + name + (plain ? "/plain" : "");
-      auto* full = benchmark::RegisterBenchmark(
-          (prefix + "/level0").c_str(),
-          [=](benchmark::State& s) { decode_view(s, path, 0, whole_level(path, 0), plain); });
-      auto* level3 = benchmark::RegisterBenchmark(
-          (prefix + "/level3").c_str(),
-          [=](benchmark::State& s) { decode_view(s, path, 3, whole_level(path, 3), plain); });
+    for (const auto& [plain, rolling] : {std::pair{false, false}, {true, false}, {false, true}}) {
+      const std::string prefix =
+          std::string("Decode/") + name + (plain ? "/plain" : "") + (rolling ? "/rolling" : "");
+      auto* full = benchmark::RegisterBenchmark((prefix + "/level0").c_str(), [=](auto& s) {
+        decode_view(s, path, 0, whole_level(path, 0), plain, rolling);
+      });
+      auto* level3 = benchmark::RegisterBenchmark((prefix + "/level3").c_str(), [=](auto& s) {
+        decode_view(s, path, 3, whole_level(path, 3), plain, rolling);
+      });
       const int side = mosaic ? 1024 : 512;
       auto* region = benchmark::RegisterBenchmark(
           (prefix + "/region" + std::to_string(side)).c_str(),
-          [=](benchmark::State& s) { decode_view(s, path, 0, centre(path, side), plain); });
+          [=](auto& s) { decode_view(s, path, 0, centre(path, side), plain, rolling); });
       for (auto* b : {full, level3, region}) b->Unit(benchmark::kMillisecond);
       if (mosaic) full->Iterations(3);
     }

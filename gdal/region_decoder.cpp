@@ -45,6 +45,7 @@ void RegionDecoder::decode(std::int32_t level, const _rectangle& rect,
   MrSIDNavigator navigator(image_);
   navigator.set_level(level);
   navigator.set_region(rect);
+  navigator.set_rolling_decode(true);
   ImageBuffer buffer(layout_, memory.data());
   buffer.set_background(image_->default_pixel());
   navigator.decode(buffer);
@@ -59,6 +60,7 @@ void RegionDecoder::decode_strips(std::int32_t level, const _rectangle& rect,
   MrSIDNavigator navigator(image_);
   navigator.set_level(level);
   navigator.set_region(rect);
+  navigator.set_rolling_decode(true);
   StripSinkBuffer buffer(layout_, static_cast<std::int32_t>(rect.width()), kStripRows, sink);
   buffer.set_background(image_->default_pixel());
   navigator.decode(buffer);

@@ -1,4 +1,5 @@
-// The values of the dither pattern, 128 rows of 128, row after row (generated once, kept as source).
+// The values of the dither pattern, 128 rows of 128, row after row (generated once, kept as
+// source).
 #include "decoder/wavelet/dither_pattern.h"
 
 namespace Orvex {

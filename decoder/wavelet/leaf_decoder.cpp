@@ -2,6 +2,7 @@
 #include "decoder/wavelet/leaf_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -89,8 +90,38 @@ CodeBlockStateCache::Key key_of(const BandJob& job, std::int32_t j) {
   return {job.band_index, job.block.index(), job.leaf.index(), j};
 }
 
-void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& table,
-                                 const std::optional<ReconstructionTable>& coefficient,
+// The band's tables, built (or found kept) when the first code block that has bytes needs them.
+class TablesOnDemand {
+ public:
+  TablesOnDemand(const BandJob& job, BandTableCache& cache) : job_(job), cache_(cache) {}
+  const BandTables& get() {
+    if (!tables_) tables_ = &cache_.get(key(), [this] { return build(); });
+    return *tables_;
+  }
+  BandTableCache::Key key() const {
+    return {job_.leaf.index(), job_.block.index(), job_.band_index,
+            std::bit_cast<std::uint32_t>(job_.step)};
+  }
+
+ private:
+  BandTables build() const {
+    const std::span<const std::uint8_t, 16> bits(job_.band.code_length_counts(), 16);
+    const std::int32_t symbols = job_.band.num_symbols();
+    if (symbols < 0 || symbols > HuffmanTable::kMaxSymbols)
+      throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
+    const std::span<const std::uint8_t> huffval(job_.band.symbol_table(),
+                                                static_cast<std::size_t>(symbols));
+    if (!job_.dequantise_in_table()) return BandTables{HuffmanTable(bits, huffval), std::nullopt};
+    const ReconstructionTable coefficient(job_.step);
+    return BandTables{HuffmanTable(bits, huffval, coefficient), coefficient};
+  }
+
+  const BandJob& job_;
+  BandTableCache& cache_;
+  const BandTables* tables_ = nullptr;
+};
+
+void decode_code_block_into_leaf(BandJob& job, TablesOnDemand& band_tables,
                                  const _rectangle& code_block, std::int32_t j,
                                  std::vector<std::int32_t>& indices, CodeBlockStateCache& cache,
                                  Orvex_ProcessCallbacks* callbacks) {
@@ -102,18 +133,9 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   const std::span<const std::uint8_t> bytes =
       carried ? std::span<const std::uint8_t>(carried->bytes) : job.band.read_code_block_bytes(j);
   if (bytes.empty()) return;
-  if (!table) {
-    const std::span<const std::uint8_t, 16> bits(job.band.code_length_counts(), 16);
-    const std::int32_t symbols = job.band.num_symbols();
-    if (symbols < 0 || symbols > HuffmanTable::kMaxSymbols)
-      throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
-    const std::span<const std::uint8_t> huffval(job.band.symbol_table(),
-                                                static_cast<std::size_t>(symbols));
-    if (coefficient)
-      table.emplace(bits, huffval, *coefficient);
-    else
-      table.emplace(bits, huffval);
-  }
+  const BandTables& tables = band_tables.get();
+  const HuffmanTable& table = tables.huffman;
+  const std::optional<ReconstructionTable>& coefficient = tables.coefficient;
   const std::uint64_t reach =
       static_cast<std::uint64_t>((std::int64_t{window.y1} - code_block.y0) * code_block.width() +
                                  (window.x1 - code_block.x0) + 1);
@@ -149,8 +171,8 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   if (coefficient) {
     for (std::int32_t r = 0; r < height; ++r) std::fill_n(dest + r * stride, width, 0.0f);
     throw_if_interrupted(callbacks);
-    keep(decode_code_block_dequantised(*table, *coefficient, bytes, dest, stride, code_block,
-                                       window, cache.find(key)));
+    keep(decode_code_block_dequantised(table, *coefficient, bytes, dest, stride, code_block, window,
+                                       cache.find(key)));
     throw_if_interrupted(callbacks);
     if (job.dither)
       subtract_dither(dest, stride, width, height, job.step, *job.dither, window.x0, window.y0);
@@ -159,7 +181,7 @@ void decode_code_block_into_leaf(BandJob& job, std::optional<HuffmanTable>& tabl
   }
   indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   throw_if_interrupted(callbacks);
-  keep(decode_code_block(*table, bytes, indices, code_block, window, cache.find(key)));
+  keep(decode_code_block(table, bytes, indices, code_block, window, cache.find(key)));
   throw_if_interrupted(callbacks);
   dequantise_into(indices, width, height, job.step, job.dither, window.x0, window.y0, dest, stride);
   job.written.push_back(window);
@@ -174,8 +196,8 @@ void fetch_uncarried(BandJob& job, const CodeBlockStateCache& cache, std::int32_
   if (first <= last) job.band.fetch_code_blocks(first, last);
 }
 
-void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks* callbacks,
-                 std::vector<std::int32_t>& indices) {
+void decode_band(BandJob job, CodeBlockStateCache& cache, BandTableCache& table_cache,
+                 Orvex_ProcessCallbacks* callbacks, std::vector<std::int32_t>& indices) {
   const _rectangle rect = job.block.rect();
   const _dimension<std::int32_t> size = job.band.code_block_size();
   if (size.width <= 0 || size.height <= 0 || rect.is_empty())
@@ -195,19 +217,18 @@ void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks
   const bool all_columns = cx.first == 0 && cx.last == columns - 1;
   if (all_columns && cy.first <= cy.last)
     fetch_uncarried(job, cache, index_of(cy.first, 0), index_of(cy.last, columns - 1));
-  std::optional<HuffmanTable> table;  // built for the first code block that needs it
-  std::optional<ReconstructionTable> coefficient;
-  if (job.dequantise_in_table()) coefficient.emplace(job.step);
+  TablesOnDemand tables(job, table_cache);
   for (std::int64_t r = cy.first; r <= cy.last; ++r) {
     if (!all_columns && cx.first <= cx.last)
       fetch_uncarried(job, cache, index_of(r, cx.first), index_of(r, cx.last));
     for (std::int64_t c = cx.first; c <= cx.last; ++c) {
       const auto j = static_cast<std::int32_t>(r * columns + c);
-      decode_code_block_into_leaf(job, table, coefficient,
-                                  code_block_rect(rect, size.width, size.height, j), j, indices,
-                                  cache, callbacks);
+      decode_code_block_into_leaf(job, tables, code_block_rect(rect, size.width, size.height, j), j,
+                                  indices, cache, callbacks);
     }
   }
+  // No later window of the decode comes back to a block whose last row it has passed.
+  if (job.region.y1 >= rect.y1) table_cache.forget(tables.key());
 }
 
 }  // namespace
@@ -246,6 +267,8 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
 
   std::vector<std::int32_t> indices;
   std::vector<std::vector<_rectangle>> written(static_cast<std::size_t>(leaf.nbands()));
+  std::optional<BandTableCache> own_tables;
+  BandTableCache& tables = image.tables ? *image.tables : own_tables.emplace(0);
   CountedPointer<BigBlkIter> blocks = image.database.make_iterator(leaf.index(), region);
   for (BigBlk* block = blocks->current(); block; blocks->next(), block = blocks->current()) {
     if (block->num_bands() != leaf.nbands())
@@ -256,7 +279,7 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
       const float step = (step_factor / leaf.weight()) * band->quant_step();
       decode_band(BandJob{leaf, *band, *block, b, step, b == 0 ? dither : std::nullopt, region,
                           written[static_cast<std::size_t>(b)]},
-                  cache, callbacks, indices);
+                  cache, tables, callbacks, indices);
     }
   }
   for (std::int32_t b = 0; b < leaf.nbands(); ++b)

@@ -324,33 +324,48 @@ void RollingRowSynthesis::set_up(int first, int last, RowFetch low, RowFetch hig
   high_ = std::move(high);
   single_ = n_ == 1;
   complete_ = first - 1;
-  single_row_.clear();
   if (first > last || width <= 0) return;
   check_positions(first, last, n_);
   if (single_) return;
-  const LiftingRanges ranges(first, last);
-  even_end_ = ranges.even_end;
-  odd_end_ = ranges.odd_end;
-  sweep_position_ = LiftingSweep(first, last).begin();
+  const LiftingSweep sweep(first, last);
+  begin1_ = sweep.begin1;
+  end1_ = sweep.end1;
+  begin2_ = sweep.begin2;
+  end2_ = sweep.end2;
+  begin3_ = sweep.begin3;
+  end3_ = sweep.end3;
+  begin4_ = sweep.begin4;
+  end4_ = sweep.end4;
+  sweep_position_ = sweep.begin();
   ring_.resize(2 * kRing * static_cast<std::size_t>(width));
-  // The first step reads the odd row before its own as well.
-  fetch(odd_row(ranges.odd_begin), high_, ranges.odd_begin, true);
 }
 
-void RollingRowSynthesis::fetch(float* into, const RowFetch& from, int m, bool odd) {
+const float* RollingRowSynthesis::child_row(const RowFetch& from, std::int64_t m, bool odd) const {
   if (!from) throw_status(kMerge2Error5);
-  const float* source = from(folded_child_index(m, odd, n_));
-  if (!source) throw_status(kMerge2Error5);
-  std::copy_n(source, width_, into);
+  const float* row = from(folded_child_index(static_cast<int>(m), odd, n_));
+  if (!row) throw_status(kMerge2Error5);
+  return row;
 }
 
+// The steps of LiftingSweep::step at position t, the first two reading the children's rows
+// (which they leave as they are) instead of copies of them.
 void RollingRowSynthesis::step() {
   const std::int64_t t = sweep_position_++;
-  if (t <= even_end_) fetch(even_row(t), low_, static_cast<int>(t), false);
-  if (t <= odd_end_) fetch(odd_row(t), high_, static_cast<int>(t), true);
-  const LiftingSweep sweep(first_, last_);
-  sweep.step_on([this](std::int64_t m) { return even_row(m); },
-                [this](std::int64_t m) { return odd_row(m); }, t, width_);
+  const LiftingKernels& k = lifting_kernels();
+  if (t <= end1_) {
+    // Asking for a child's next row may move the ones before it (a leaf's next rows), so
+    // the later row comes first.
+    const float* high = child_row(high_, t, true);
+    const float* before = child_row(high_, t - 1, true);
+    k.lift_from(even_row(t), child_row(low_, t, false), before, high, -kLiftDelta, width_);
+  }
+  if (t - 1 >= begin2_ && t - 1 <= end2_)
+    k.lift_from(odd_row(t - 1), child_row(high_, t - 1, true), even_row(t - 1), even_row(t),
+                -kLiftGamma, width_);
+  if (t - 1 >= begin3_ && t - 1 <= end3_)
+    k.lift(even_row(t - 1), odd_row(t - 2), odd_row(t - 1), kLiftBeta, width_);
+  if (t - 2 >= begin4_ && t - 2 <= end4_)
+    k.lift(odd_row(t - 2), even_row(t - 2), even_row(t - 1), kLiftAlpha, width_);
   complete_ = static_cast<int>(std::clamp<std::int64_t>(2 * t - 2, wide(first_) - 1, last_));
 }
 
@@ -358,13 +373,10 @@ const float* RollingRowSynthesis::row(int p) {
   if (p < first_ || p > last_) throw_status(kMerge2Error5);
   if (width_ <= 0) return nullptr;
   if (single_) {
-    if (single_row_.empty()) {
-      if (!low_) throw_status(kMerge2Error5);
-      const float* source = low_(0);
-      if (!source) throw_status(kMerge2Error5);
-      single_row_.assign(source, source + width_);
-    }
-    return single_row_.data();
+    // A signal of one sample: its low-pass row is the output.
+    const float* row = low_ ? low_(0) : nullptr;
+    if (!row) throw_status(kMerge2Error5);
+    return row;
   }
   while (complete_ < p) step();
   // The ring holds rows sweep_position_ - 4 .. sweep_position_ - 1 of each parity.

@@ -118,14 +118,15 @@ class InPlaceRowSynthesis {
 };
 
 // Row-wise synthesis that walks down a signal of any height while holding only a few rows:
-// each row of the two children is fetched once, in order, through a function (the children
-// may hold only their latest rows), copied into a ring of four rows of each parity and lifted
-// there. Gives exactly what InPlaceRowSynthesis gives, row for row.
+// the first two lifting steps read the children's rows where they lie and write a ring of four
+// rows of each parity, where the last two steps lift. Each child row is asked for when the
+// sweep reaches it, in rising order. Gives exactly what InPlaceRowSynthesis gives, row for row.
 class RollingRowSynthesis {
  public:
-  // Row index (of the child's full signal) of one child, valid until the next fetch from the
-  // same child; the children are asked for their rows in rising order, apart from the few
-  // that the symmetric extension repeats at either end, which lie at most three rows back.
+  // Row index (of the child's full signal) of one child. The children are asked for their
+  // rows in rising order, apart from the few that the symmetric extension repeats at either
+  // end. A row must stay valid while the child is asked for the rows up to three after it
+  // that it has made already.
   using RowFetch = std::function<const float*(int index)>;
 
   // Sets up output rows first..last of rows of width floats. high may be empty when the
@@ -137,7 +138,7 @@ class RollingRowSynthesis {
   const float* row(int p);
 
  private:
-  // A sweep step touches rows t - 2 .. t of each parity, and the rows it completes are read
+  // A sweep step writes rows t - 2 .. t of each parity, and the rows it completes are read
   // before the next step: four rows of each parity are enough.
   static constexpr int kRing = 4;
   float* even_row(std::int64_t m) { return ring_row(m & (kRing - 1)); }
@@ -145,19 +146,21 @@ class RollingRowSynthesis {
   float* ring_row(std::int64_t slot) {
     return ring_.data() + slot * static_cast<std::ptrdiff_t>(width_);
   }
-  void fetch(float* into, const RowFetch& from, int m, bool odd);
+  // Row m of one parity of the extended signal, from its child.
+  const float* child_row(const RowFetch& from, std::int64_t m, bool odd) const;
   void step();
 
   int first_ = 0, last_ = -1;
   int width_ = 0;
   int n_ = 0;
-  int even_end_ = -1, odd_end_ = -1;
+  // The rows of each step, as LiftingSweep has them.
+  int begin1_ = 0, end1_ = -1, begin2_ = 0, end2_ = -1, begin3_ = 0, end3_ = -1, begin4_ = 0,
+      end4_ = -1;
   std::int64_t sweep_position_ = 0;
   int complete_ = -1;  // the last output row complete now
   bool single_ = false;
   RowFetch low_, high_;
   std::vector<float> ring_;
-  std::vector<float> single_row_;
 };
 
 // Row-wise form of the same synthesis, for the vertical pass: every sample of the signal is a
