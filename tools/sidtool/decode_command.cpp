@@ -44,9 +44,9 @@ namespace {
 // As a shell reports a program ended by Ctrl-C.
 constexpr int kExitInterrupted = 130;
 constexpr std::int32_t kStripRows = 128;
-// Each thread holds a strip's subband tree: half the rows halve that memory
-// (eight threads stream a 64-megapixel colour picture in about 125 MiB instead
-// of 200), and the bytes are those of any strip height.
+// Each thread holds a strip of output rows besides the few rows of each level
+// that its rolling decode keeps: short strips keep that small, and with no
+// tree per strip they cost no decoding (the bytes are those of any height).
 constexpr std::int32_t kParallelStripRows = 64;
 
 // A failure of ours (not the library's) with a message for the user.
@@ -271,10 +271,11 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
   output.commit();
 }
 
-// The decoder allocates and frees strip-sized planes for every strip. By
-// default glibc gives large blocks back to the system at once and faults them
-// in zeroed again for the next strip, which costs about a third of a decode;
-// keeping freed memory in the process avoids that.
+// The output strips, and the planes of the strip-by-strip decode, are large
+// blocks that are freed and had again. By default glibc gives large blocks back
+// to the system at once and faults them in zeroed again for the next use,
+// which cost about a third of a strip-by-strip decode; keeping freed memory in
+// the process avoids that.
 // Where the system offers transparent huge pages on request, the heap that the
 // planes come from is marked for them first: a strip's planes then fault in
 // 2 MiB at a time instead of 4 KiB (some 6,000 faults fewer for 64 MP).
