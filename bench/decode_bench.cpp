@@ -1,7 +1,8 @@
 // The whole decode through the navigator, as the plug-in and sidtool run it,
 // on the pictures that scripts/bench-pictures makes: full resolution, a
 // reduced level and a region away from the edges, each also on the plain
-// kernels ("/plain") and with the rolling decode ("/rolling") that sidtool uses.
+// kernels ("/plain") and with the rolling decode ("/rolling") that sidtool uses;
+// the mosaics also through the parallel decode on one thread and on eight.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "decoder/color/transformer_registry.h"
 #include "decoder/database/mrsid_navigator.h"
+#include "decoder/database/parallel_decode.h"
 #include "decoder/foundation/kernel_dispatch.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/image_buffer.h"
@@ -20,6 +22,19 @@
 namespace {
 
 using Orvex::_rectangle;
+
+// The plug-in's layout: grey, or blue, green and red bytes; rows of four-byte multiples.
+Orvex::ImageBufferInfo plugin_layout(bool grey) {
+  Orvex::ImageBufferInfo layout;
+  layout.set_row_alignment(4);
+  if (grey) {
+    layout.set_colorspace(Orvex::COLORSPACE_GRAYSCALE);
+  } else {
+    const std::int32_t blue_green_red[] = {2, 1, 0};
+    layout.set_band_map(blue_green_red);
+  }
+  return layout;
+}
 
 // Decodes view at level into a buffer of the plug-in's layout, as often as
 // the benchmark asks, on the plain kernels or the processor's fastest.
@@ -32,14 +47,7 @@ void decode_view(benchmark::State& state, const std::string& path, int level,
   Orvex::register_standard_factories();
   Orvex::MrSIDFile file(Orvex::FileSpecification(path.c_str()));
   const bool grey = file.color_scheme().code() == Orvex::COLORSPACE_GRAYSCALE;
-  Orvex::ImageBufferInfo layout;
-  layout.set_row_alignment(4);
-  if (grey) {
-    layout.set_colorspace(Orvex::COLORSPACE_GRAYSCALE);
-  } else {
-    const std::int32_t blue_green_red[] = {2, 1, 0};
-    layout.set_band_map(blue_green_red);
-  }
+  const Orvex::ImageBufferInfo layout = plugin_layout(grey);
   const std::int64_t row_bytes = (view.width() * (grey ? 1 : 3) + 3) / 4 * 4;
   std::vector<std::uint8_t> memory(static_cast<std::size_t>(row_bytes * view.height()));
   const Orvex::PlainKernelsScope kernels(plain);
@@ -50,6 +58,33 @@ void decode_view(benchmark::State& state, const std::string& path, int level,
   for (auto _ : state) {
     Orvex::ImageBuffer buffer(layout, memory.data());
     navigator.decode(buffer);
+    benchmark::DoNotOptimize(memory.data());
+  }
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(static_cast<double>(view.width() * view.height()) * 1e-6,
+                         benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same view decoded by decode_parallel on `threads` threads into one buffer: what the
+// threads gain without a file to write.
+void decode_view_in_parallel(benchmark::State& state, const std::string& path, int level,
+                             const _rectangle& view, int threads) {
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError(("missing " + path + ": run scripts/bench-pictures").c_str());
+    return;
+  }
+  Orvex::register_standard_factories();
+  Orvex::MrSIDFile file(Orvex::FileSpecification(path.c_str()));
+  Orvex::ParallelDecodeRequest request;
+  request.level = level;
+  request.region = view;
+  request.layout = plugin_layout(file.color_scheme().code() == Orvex::COLORSPACE_GRAYSCALE);
+  request.threads = threads;
+  request.strip_rows = 64;
+  std::vector<std::uint8_t> memory(
+      static_cast<std::size_t>(Orvex::parallel_decode_row_bytes(request) * view.height()));
+  for (auto _ : state) {
+    Orvex::decode_parallel(file.image(), request, memory.data());
     benchmark::DoNotOptimize(memory.data());
   }
   state.counters["Mpixel/s"] =
@@ -92,6 +127,18 @@ const bool registered = [] {
           [=](auto& s) { decode_view(s, path, 0, centre(path, side), plain, rolling); });
       for (auto* b : {full, level3, region}) b->Unit(benchmark::kMillisecond);
       if (mosaic) full->Iterations(3);
+    }
+    if (!mosaic) continue;
+    for (const int threads : {1, 8}) {
+      benchmark::RegisterBenchmark(
+          (std::string("Decode/") + name + "/threads:" + std::to_string(threads) + "/level0")
+              .c_str(),
+          [=](benchmark::State& s) {
+            decode_view_in_parallel(s, path, 0, whole_level(path, 0), threads);
+          })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(3);
     }
   }
   return true;

@@ -324,6 +324,7 @@ void RollingRowSynthesis::set_up(int first, int last, RowFetch low, RowFetch hig
   high_ = std::move(high);
   single_ = n_ == 1;
   complete_ = first - 1;
+  folded_.clear();
   if (first > last || width <= 0) return;
   check_positions(first, last, n_);
   if (single_) return;
@@ -337,35 +338,69 @@ void RollingRowSynthesis::set_up(int first, int last, RowFetch low, RowFetch hig
   begin4_ = sweep.begin4;
   end4_ = sweep.end4;
   sweep_position_ = sweep.begin();
-  ring_.resize(2 * kRing * static_cast<std::size_t>(width));
+  even_length_ = static_cast<int>((wide(n_) + 1) / 2);
+  odd_length_ = n_ / 2;
+  const LiftingRanges ranges(first, last);
+  auto add_folds = [&](int begin, int end, bool odd, int length) {
+    for (int m = begin; m <= end; ++m)
+      if (m < 0 || m >= length) folded_.push_back({m, odd, folded_child_index(m, odd, n_), false});
+  };
+  add_folds(ranges.even_begin, ranges.even_end, false, even_length_);
+  add_folds(ranges.odd_begin, ranges.odd_end, true, odd_length_);
+  folded_rows_.resize(folded_.size() * static_cast<std::size_t>(width));
 }
 
-const float* RollingRowSynthesis::child_row(const RowFetch& from, std::int64_t m, bool odd) const {
-  if (!from) throw_status(kMerge2Error5);
-  const float* row = from(folded_child_index(static_cast<int>(m), odd, n_));
+float* RollingRowSynthesis::signal_row(std::int64_t m, bool odd) {
+  if (m < 0 || m >= (odd ? odd_length_ : even_length_)) {
+    for (std::size_t k = 0; k < folded_.size(); ++k)
+      if (folded_[k].m == m && folded_[k].odd == odd && folded_[k].copied) return fold_copy(k);
+    throw_status(kMerge2Error5);
+  }
+  const RowFetch& from = odd ? high_ : low_;
+  float* row = from ? from(static_cast<int>(m)) : nullptr;
   if (!row) throw_status(kMerge2Error5);
   return row;
 }
 
-// The steps of LiftingSweep::step at position t, the first two reading the children's rows
-// (which they leave as they are) instead of copies of them.
+void RollingRowSynthesis::copy_folded_rows(std::int64_t t) {
+  for (std::size_t k = 0; k < folded_.size(); ++k) {
+    FoldedRow& f = folded_[k];
+    if (f.copied) continue;
+    // Step t touches rows t - 2 .. t of each parity; it first lifts an even row at t and an
+    // odd one at t + 1.
+    const bool read_now = f.m >= t - 2 && f.m <= t;
+    const bool source_lifted_now = f.source <= (f.odd ? t - 1 : t);
+    if (!read_now && !source_lifted_now) continue;
+    const float* source = signal_row(f.source, f.odd);
+    std::copy_n(source, width_, fold_copy(k));
+    f.copied = true;
+  }
+}
+
+// The steps of LiftingSweep::step at position t. A child may move its older rows when it makes
+// a new one, so each child is asked for its newest row first and no row is kept from one step
+// to the next.
 void RollingRowSynthesis::step() {
   const std::int64_t t = sweep_position_++;
-  const LiftingKernels& k = lifting_kernels();
-  if (t <= end1_) {
-    // Asking for a child's next row may move the ones before it (a leaf's next rows), so
-    // the later row comes first.
-    const float* high = child_row(high_, t, true);
-    const float* before = child_row(high_, t - 1, true);
-    k.lift_from(even_row(t), child_row(low_, t, false), before, high, -kLiftDelta, width_);
+  copy_folded_rows(t);
+  const bool one = t <= end1_;
+  const bool two = t - 1 >= begin2_ && t - 1 <= end2_;
+  const bool three = t - 1 >= begin3_ && t - 1 <= end3_;
+  const bool four = t - 2 >= begin4_ && t - 2 <= end4_;
+  // Rows t, t - 1, t - 2 of each parity, fetched when a step reads them.
+  float* even[3] = {};
+  float* odd[3] = {};
+  const bool even_needed[3] = {one || two, two || three || four, four};
+  const bool odd_needed[3] = {one, one || two || three, three || four};
+  for (int d = 0; d < 3; ++d) {
+    if (even_needed[d]) even[d] = signal_row(t - d, false);
+    if (odd_needed[d]) odd[d] = signal_row(t - d, true);
   }
-  if (t - 1 >= begin2_ && t - 1 <= end2_)
-    k.lift_from(odd_row(t - 1), child_row(high_, t - 1, true), even_row(t - 1), even_row(t),
-                -kLiftGamma, width_);
-  if (t - 1 >= begin3_ && t - 1 <= end3_)
-    k.lift(even_row(t - 1), odd_row(t - 2), odd_row(t - 1), kLiftBeta, width_);
-  if (t - 2 >= begin4_ && t - 2 <= end4_)
-    k.lift(odd_row(t - 2), even_row(t - 2), even_row(t - 1), kLiftAlpha, width_);
+  const LiftingKernels& k = lifting_kernels();
+  if (one) k.lift(even[0], odd[1], odd[0], -kLiftDelta, width_);
+  if (two) k.lift(odd[1], even[1], even[0], -kLiftGamma, width_);
+  if (three) k.lift(even[1], odd[2], odd[1], kLiftBeta, width_);
+  if (four) k.lift(odd[2], even[2], even[1], kLiftAlpha, width_);
   complete_ = static_cast<int>(std::clamp<std::int64_t>(2 * t - 2, wide(first_) - 1, last_));
 }
 
@@ -379,10 +414,10 @@ const float* RollingRowSynthesis::row(int p) {
     return row;
   }
   while (complete_ < p) step();
-  // The ring holds rows sweep_position_ - 4 .. sweep_position_ - 1 of each parity.
+  // The rows of the last step and the one before it are held.
   const std::int64_t m = (p & 1) ? (p - 1) / 2 : p / 2;
-  if (m < sweep_position_ - kRing) throw_status(kMerge2Error5);
-  return (p & 1) ? odd_row(m) : even_row(m);
+  if (m < sweep_position_ - 4) throw_status(kMerge2Error5);
+  return signal_row(m, (p & 1) != 0);
 }
 
 int synthesis_low_begin(int first) { return std::max(ceil_half(first - 3), 0); }

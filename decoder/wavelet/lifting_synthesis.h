@@ -117,42 +117,49 @@ class InPlaceRowSynthesis {
   LiftingRows rows_;
 };
 
-// Row-wise synthesis that walks down a signal of any height while holding only a few rows:
-// the first two lifting steps read the children's rows where they lie and write a ring of four
-// rows of each parity, where the last two steps lift. Each child row is asked for when the
-// sweep reaches it, in rising order. Gives exactly what InPlaceRowSynthesis gives, row for row.
+// Row-wise synthesis that walks down a signal of any height, lifting in the children's own rows
+// as they come (InPlaceRowSynthesis lifts in whole planes): the children need to hold only their
+// latest rows. Only the rows that the symmetric extension repeats are lifted in copies, taken
+// before their originals are lifted. Gives exactly what InPlaceRowSynthesis gives, row for row.
 class RollingRowSynthesis {
  public:
-  // Row index (of the child's full signal) of one child. The children are asked for their
-  // rows in rising order, apart from the few that the symmetric extension repeats at either
-  // end. A row must stay valid while the child is asked for the rows up to three after it
-  // that it has made already.
-  using RowFetch = std::function<const float*(int index)>;
+  // Row index (of the child's full signal) of one child, which the synthesis overwrites. The
+  // children are asked for their rows in rising order, apart from the few that the extension
+  // repeats at either end. A child may move its older rows when it is asked for a new one (the
+  // next rows of a leaf), keeping their samples; it must keep the three rows before the newest.
+  using RowFetch = std::function<float*(int index)>;
 
   // Sets up output rows first..last of rows of width floats. high may be empty when the
   // signal has one sample (nH = 0). Raises Exception 0x01000022 for positions outside the
   // signal.
   void set_up(int first, int last, RowFetch low, RowFetch high, int width, int nL, int nH);
   // Output row p: rows are asked for in rising order (p may repeat the last one asked for or
-  // its neighbour of the same sweep step); the row stays valid until the next call.
+  // its neighbour of the same sweep step); the row stays valid until the next call or until
+  // its child is asked for another row.
   const float* row(int p);
 
  private:
-  // A sweep step writes rows t - 2 .. t of each parity, and the rows it completes are read
-  // before the next step: four rows of each parity are enough.
-  static constexpr int kRing = 4;
-  float* even_row(std::int64_t m) { return ring_row(m & (kRing - 1)); }
-  float* odd_row(std::int64_t m) { return ring_row(kRing + (m & (kRing - 1))); }
-  float* ring_row(std::int64_t slot) {
-    return ring_.data() + slot * static_cast<std::ptrdiff_t>(width_);
+  // A row of the extended signal outside the child: a copy of the child row it repeats.
+  struct FoldedRow {
+    int m;
+    bool odd;
+    int source;  // the child's row index
+    bool copied;
+  };
+  float* fold_copy(std::size_t k) {
+    return folded_rows_.data() + static_cast<std::ptrdiff_t>(k) * width_;
   }
-  // Row m of one parity of the extended signal, from its child.
-  const float* child_row(const RowFetch& from, std::int64_t m, bool odd) const;
+  // Row m of one parity: the child's row or its copy.
+  float* signal_row(std::int64_t m, bool odd);
+  // Copies the repeated rows that step t reads, or whose originals it lifts, while the
+  // originals are as the child made them.
+  void copy_folded_rows(std::int64_t t);
   void step();
 
   int first_ = 0, last_ = -1;
   int width_ = 0;
   int n_ = 0;
+  int even_length_ = 0, odd_length_ = 0;
   // The rows of each step, as LiftingSweep has them.
   int begin1_ = 0, end1_ = -1, begin2_ = 0, end2_ = -1, begin3_ = 0, end3_ = -1, begin4_ = 0,
       end4_ = -1;
@@ -160,7 +167,8 @@ class RollingRowSynthesis {
   int complete_ = -1;  // the last output row complete now
   bool single_ = false;
   RowFetch low_, high_;
-  std::vector<float> ring_;
+  std::vector<FoldedRow> folded_;
+  std::vector<float> folded_rows_;
 };
 
 // Row-wise form of the same synthesis, for the vertical pass: every sample of the signal is a

@@ -18,8 +18,8 @@ namespace Orvex {
 class RollingSynthesis::NodeRows {
  public:
   virtual ~NodeRows() = default;
-  // Row y (the node's own coordinates) of band b.
-  virtual const float* row(int b, int y) = 0;
+  // Row y (the node's own coordinates) of band b, which the level above lifts in place.
+  virtual float* row(int b, int y) = 0;
   // How many rows from y on lie row_stride() floats apart after row y, up to the last made.
   virtual int rows_in_a_run(int y) const = 0;
   virtual std::ptrdiff_t row_stride() const = 0;
@@ -62,7 +62,7 @@ class LeafRows : public NodeRows {
     for (auto& plane : planes_) plane.resize(plane_floats);
   }
 
-  const float* row(int b, int y) override {
+  float* row(int b, int y) override {
     while (made_ < y) decode_next_chunk();
     if (y < kept_first_ || b < 0 || b >= leaf_.nbands()) throw_status(kMerge2Error5);
     return at(b, y);
@@ -154,7 +154,7 @@ class MergedRows : public NodeRows {
     }
   }
 
-  const float* row(int b, int y) override {
+  float* row(int b, int y) override {
     while (made_ < y) make_next_row();
     if (y <= made_ - kNodeRows || y < first_ || b < 0 || b >= node_.nbands())
       throw_status(kMerge2Error5);
