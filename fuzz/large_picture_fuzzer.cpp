@@ -5,7 +5,8 @@
 // resolution and the coarsest level, strip by strip into a writer that
 // discards the rows), and the memory that each takes is held to its bound:
 // what it hands over (the bitmap, one strip of rows) plus kWorkingSet, plus
-// the strip's float planes only when the picture has coded data to decode.
+// the strip's float planes (the rolling decode's rows for sidtool's) only when
+// the picture has coded data to decode.
 //
 // The one cap is on time, not memory: a decode that would hand over more than
 // kMaxOutputBytes, or more than kMaxOutputRows rows, is not asked for, since
@@ -65,6 +66,11 @@ constexpr std::int64_t kMaxOutputRows = std::int64_t{1} << 20;
 // merge of a level holds its children's planes and its own.
 constexpr std::int64_t kMarginRows = 64;
 constexpr std::int64_t kPlanesPerStrip = 3;
+// The rolling decode holds, per band, two chunks of sixteen rows of each leaf, eight rows
+// of each level and the rows that the extension repeats: some 130 rows of the picture's
+// width in all, fewer for a picture of few rows.
+constexpr std::int64_t kRollingRows = 160;
+constexpr std::int64_t kRollingRowsPerRow = 12;
 
 std::atomic<std::int64_t> live_bytes{0};
 std::atomic<std::int64_t> peak_bytes{0};
@@ -127,12 +133,19 @@ std::int64_t strip_planes(std::int64_t width, std::int64_t height, std::int32_t 
          bands * 4;
 }
 
+std::int64_t rolling_rows(std::int64_t width, std::int64_t height, std::int32_t bands,
+                          bool coded) {
+  if (!coded) return 0;
+  return std::min(kRollingRows, kRollingRowsPerRow * height) * width * bands * 4;
+}
+
 void decode_streamed(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, std::int32_t level,
                      bool coded) {
   const Orvex::_dimension<std::int32_t> size = image->size_at_level(level);
   Orvex::MrSIDNavigator navigator(image);
   navigator.set_level(level);
   navigator.set_region(_rectangle(0, 0, 0, size.width - 1, size.height - 1, 0));
+  navigator.set_rolling_decode(true);  // as sidtool decodes
   const bool grey = image->color_scheme().code() == Orvex::COLORSPACE_GRAYSCALE;
   const Orvex::ImageBufferInfo layout = page_buffer_layout(grey);
   const std::int32_t rows = std::clamp(size.height, 1, kStripRows);
@@ -142,7 +155,7 @@ void decode_streamed(const Orvex::CountedPointer<Orvex::MrSIDImage>& image, std:
     return;
   }
   const std::int64_t strip = row_bytes * rows;
-  within(strip + kWorkingSet + strip_planes(size.width, size.height, image->num_bands(), coded),
+  within(strip + kWorkingSet + rolling_rows(size.width, size.height, image->num_bands(), coded),
          [&] {
            DiscardingWriter writer;
            Orvex::StreamingImageBuffer buffer(layout, size.width, rows, writer, true);

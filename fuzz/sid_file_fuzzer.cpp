@@ -78,6 +78,14 @@ void check_strips_against_one_strip(const std::string& path, bool grey) {
   const std::vector<std::uint8_t> in_strips = decode(navigator, grey, 16);
   const std::vector<std::uint8_t> in_one = decode(navigator, grey, 0);
   if (in_strips != in_one) std::abort();
+  // The rolling decode reads the same code blocks: it must give the same bytes, and a file
+  // that decodes in strips must decode rolling too.
+  navigator.set_rolling_decode(true);
+  try {
+    if (decode(navigator, grey, 16) != in_one) std::abort();
+  } catch (const Orvex::Exception&) {
+    std::abort();
+  }
 }
 
 void fuzz_file(const std::string& path) {

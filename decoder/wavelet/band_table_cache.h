@@ -48,9 +48,9 @@ class BandTableCache {
   void clear();
   std::size_t size() const { return entries_.size(); }
 
-  // Some 17 KiB each: 2,048 entries hold a picture 30,000 samples wide, with the default
-  // block sizes, without a rebuild.
-  static constexpr std::size_t kDefaultCapacity = 2048;
+  // Some 17 KiB each, 9 MiB in all: enough for a picture 12,000 samples wide with the default
+  // block sizes to build each band's tables once (wider ones build them again, as without).
+  static constexpr std::size_t kDefaultCapacity = 512;
 
  private:
   struct Entry {

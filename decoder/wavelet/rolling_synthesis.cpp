@@ -34,8 +34,9 @@ constexpr int kRowsBetweenStopChecks = 32;
 // Rows handed to a sink at a time, and the rows a node keeps: the level above reads at most
 // three rows back.
 constexpr int kNodeRows = 8;
-// Rows of a leaf kept from its previous chunk, for the same reason.
-constexpr int kLeafTailRows = 4;
+// The fewest rows of a leaf's chunk: the previous chunk must hold the rows that the level above
+// reads back across a boundary.
+constexpr int kLeastLeafChunkRows = 4;
 
 // A child with no support must be one without samples in its high-pass direction.
 void check_present(const Subband& child, StatusCode error) {
@@ -45,8 +46,9 @@ void check_present(const Subband& child, StatusCode error) {
 std::unique_ptr<NodeRows> rows_of_node(const Subband& node, const LeafRowsFiller& fill,
                                        Orvex_ProcessCallbacks* callbacks, int chunk_rows);
 
-// A leaf, decoded chunk_rows rows at a time into planes that it reuses: the last rows of the
-// previous chunk move to the top of the planes, and the next chunk is decoded below them.
+// A leaf, decoded chunk_rows rows at a time into two sets of planes in turn: the previous
+// chunk stays where it is while the next one is decoded, so the rows that the level above
+// still reads across the boundary (at most three) need no copy.
 class LeafRows : public NodeRows {
  public:
   LeafRows(const Subband& leaf, const LeafRowsFiller& fill, int chunk_rows)
@@ -54,28 +56,34 @@ class LeafRows : public NodeRows {
         fill_(fill),
         chunk_rows_(chunk_rows),
         width_(leaf.support()->x.size()),
-        planes_(static_cast<std::size_t>(leaf.nbands())),
-        kept_first_(leaf.support()->y.lo),
         made_(leaf.support()->y.lo - 1) {
     const std::size_t plane_floats =
-        static_cast<std::size_t>(kLeafTailRows + chunk_rows) * static_cast<std::size_t>(width_);
-    for (auto& plane : planes_) plane.resize(plane_floats);
+        static_cast<std::size_t>(std::min(chunk_rows, leaf.support()->y.size())) *
+        static_cast<std::size_t>(width_);
+    for (Chunk& chunk : chunks_) {
+      chunk.planes.resize(static_cast<std::size_t>(leaf.nbands()));
+      for (auto& plane : chunk.planes) plane.resize(plane_floats);
+    }
   }
 
   float* row(int b, int y) override {
     while (made_ < y) decode_next_chunk();
-    if (y < kept_first_ || b < 0 || b >= leaf_.nbands()) throw_status(kMerge2Error5);
-    return at(b, y);
+    if (b < 0 || b >= leaf_.nbands()) throw_status(kMerge2Error5);
+    for (Chunk& chunk : chunks_) {
+      if (y >= chunk.first && y <= chunk.last)
+        return chunk.planes[static_cast<std::size_t>(b)].data() +
+               static_cast<std::ptrdiff_t>(y - chunk.first) * width_;
+    }
+    throw_status(kMerge2Error5);
   }
   int rows_in_a_run(int y) const override { return made_ - y + 1; }
   std::ptrdiff_t row_stride() const override { return width_; }
 
  private:
-  // Rows kept_first_ .. made_ lie from the top of the planes.
-  float* at(int b, int y) {
-    return planes_[static_cast<std::size_t>(b)].data() +
-           static_cast<std::ptrdiff_t>(y - kept_first_) * width_;
-  }
+  struct Chunk {
+    std::vector<std::vector<float>> planes;
+    int first = 0, last = -1;  // the rows it holds
+  };
 
   void decode_next_chunk() {
     const SupportRange& rows = leaf_.support()->y;
@@ -83,21 +91,16 @@ class LeafRows : public NodeRows {
     const int first = made_ + 1;
     const int last = static_cast<int>(
         std::min<std::int64_t>(rows.hi, (std::int64_t{first} / chunk_rows_ + 1) * chunk_rows_ - 1));
-    const int tail = std::min(kLeafTailRows, made_ - kept_first_ + 1);
-    for (std::size_t b = 0; b < planes_.size(); ++b) {
-      float* plane = planes_[b].data();
-      std::copy_n(plane + static_cast<std::ptrdiff_t>(made_ - tail + 1 - kept_first_) * width_,
-                  static_cast<std::ptrdiff_t>(tail) * width_, plane);
-    }
-    kept_first_ = first - tail;
-    // Until the chunk is decoded only the tail is held.
-    made_ = first - 1;
-    std::vector<float*> chunk(planes_.size());
-    for (std::size_t b = 0; b < planes_.size(); ++b)
-      chunk[b] = planes_[b].data() + static_cast<std::ptrdiff_t>(tail) * width_;
+    next_ ^= 1;
+    Chunk& chunk = chunks_[next_];
+    chunk.last = chunk.first - 1;  // holds nothing until it is decoded
+    std::vector<float*> planes(chunk.planes.size());
+    for (std::size_t b = 0; b < planes.size(); ++b) planes[b] = chunk.planes[b].data();
     std::unique_ptr<Subband> part =
-        Subband::rows_of(leaf_, SupportRange{first, last}, chunk.data(), width_);
+        Subband::rows_of(leaf_, SupportRange{first, last}, planes.data(), width_);
     fill_(*part);
+    chunk.first = first;
+    chunk.last = last;
     made_ = last;
   }
 
@@ -105,14 +108,14 @@ class LeafRows : public NodeRows {
   const LeafRowsFiller& fill_;
   int chunk_rows_;
   int width_;
-  std::vector<std::vector<float>> planes_;
-  int kept_first_;
+  Chunk chunks_[2];
+  int next_ = 1;  // the chunk decoded last
   int made_;
 };
 
 // An inner node: per band, the vertical passes over its low-pass and high-pass column children
 // sweep down with it, and each row they complete goes through the horizontal pass into a ring
-// of the node's last kNodeRows rows.
+// of the node's last kNodeRows rows (all of them when it has fewer).
 class MergedRows : public NodeRows {
  public:
   MergedRows(const Subband& node, const LeafRowsFiller& fill, Orvex_ProcessCallbacks* callbacks,
@@ -140,7 +143,10 @@ class MergedRows : public NodeRows {
     const auto bands = static_cast<std::size_t>(node.nbands());
     low_.resize(bands);
     high_.resize(bands);
-    ring_.resize(bands * kNodeRows * static_cast<std::size_t>(width_));
+    // A short node holds all its rows: a picture a few rows high and millions wide needs no
+    // more than its rows.
+    ring_rows_ = std::min(kNodeRows, node.support()->y.size());
+    ring_.resize(bands * static_cast<std::size_t>(ring_rows_) * static_cast<std::size_t>(width_));
     const SupportRange rows = node.support()->y;
     for (std::size_t b = 0; b < bands; ++b) {
       const int band = static_cast<int>(b);
@@ -156,11 +162,11 @@ class MergedRows : public NodeRows {
 
   float* row(int b, int y) override {
     while (made_ < y) make_next_row();
-    if (y <= made_ - kNodeRows || y < first_ || b < 0 || b >= node_.nbands())
+    if (y <= made_ - ring_rows_ || y < first_ || b < 0 || b >= node_.nbands())
       throw_status(kMerge2Error5);
     return at(b, y);
   }
-  int rows_in_a_run(int y) const override { return std::min(made_ - y + 1, kNodeRows - slot(y)); }
+  int rows_in_a_run(int y) const override { return std::min(made_ - y + 1, ring_rows_ - slot(y)); }
   std::ptrdiff_t row_stride() const override { return width_; }
 
  private:
@@ -175,9 +181,9 @@ class MergedRows : public NodeRows {
     return [child, b](int index) { return child->row(b, index); };
   }
 
-  int slot(int y) const { return (y - first_) % kNodeRows; }
+  int slot(int y) const { return (y - first_) % ring_rows_; }
   float* at(int b, int y) {
-    return ring_.data() + (static_cast<std::ptrdiff_t>(b) * kNodeRows + slot(y)) *
+    return ring_.data() + (static_cast<std::ptrdiff_t>(b) * ring_rows_ + slot(y)) *
                               static_cast<std::ptrdiff_t>(width_);
   }
 
@@ -205,6 +211,7 @@ class MergedRows : public NodeRows {
   int width_ = 0;
   int first_ = 0;
   int made_ = 0;
+  int ring_rows_ = 1;
   std::vector<RollingRowSynthesis> low_, high_;
   std::vector<float> ring_;
   std::vector<float> scratch_;
@@ -226,7 +233,7 @@ RollingSynthesis::RollingSynthesis(const Subband& root, LeafRowsFiller fill,
   first_row_ = root.support()->y.lo;
   height_ = root.support()->y.size();
   bands_ = root.nbands();
-  root_ = rows_of_node(root, fill_, callbacks, std::max(leaf_chunk_rows, kLeafTailRows));
+  root_ = rows_of_node(root, fill_, callbacks, std::max(leaf_chunk_rows, kLeastLeafChunkRows));
 }
 
 RollingSynthesis::~RollingSynthesis() = default;
