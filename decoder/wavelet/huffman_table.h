@@ -59,14 +59,6 @@ class HuffmanTable {
   };
   Lookup lookup(unsigned prefix) const { return std::bit_cast<Lookup>(lookup_[prefix]); }
 
-  // Asks the processor to bring the look-up into the cache: a decoder's look-ups depend on one
-  // another, so each one that misses waits its full latency, where fetching the 16 KiB ahead
-  // runs all the misses at once.
-  void prefetch() const {
-    constexpr std::size_t kPerLine = 64 / sizeof(std::uint64_t);
-    for (std::size_t i = 0; i < lookup_.size(); i += kPerLine) __builtin_prefetch(&lookup_[i]);
-  }
-
  private:
   void build_tree(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval);
   void build_lookup(int node, int depth, unsigned prefix, const ReconstructionTable* coefficient);
