@@ -76,7 +76,12 @@ class LeafRows : public NodeRows {
     }
     throw_status(kMerge2Error5);
   }
-  int rows_in_a_run(int y) const override { return made_ - y + 1; }
+  // The rows of the chunk that holds y: the two chunks lie apart.
+  int rows_in_a_run(int y) const override {
+    for (const Chunk& chunk : chunks_)
+      if (y >= chunk.first && y <= chunk.last) return chunk.last - y + 1;
+    return 0;
+  }
   std::ptrdiff_t row_stride() const override { return width_; }
 
  private:
@@ -246,6 +251,7 @@ void RollingSynthesis::deliver_next(int count, const RowSink& sink) {
   while (y < end) {
     root_->row(0, y);
     const int run = std::min({end - y, kNodeRows, root_->rows_in_a_run(y)});
+    if (run <= 0) throw_status(kMerge2Error5);
     root_->row(0, y + run - 1);
     for (int b = 0; b < bands_; ++b) planes[static_cast<std::size_t>(b)] = root_->row(b, y);
     sink(y - first_row_, run, planes.data(), root_->row_stride());
