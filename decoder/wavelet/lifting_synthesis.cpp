@@ -328,16 +328,7 @@ void RollingRowSynthesis::set_up(int first, int last, RowFetch low, RowFetch hig
   if (first > last || width <= 0) return;
   check_positions(first, last, n_);
   if (single_) return;
-  const LiftingSweep sweep(first, last);
-  begin1_ = sweep.begin1;
-  end1_ = sweep.end1;
-  begin2_ = sweep.begin2;
-  end2_ = sweep.end2;
-  begin3_ = sweep.begin3;
-  end3_ = sweep.end3;
-  begin4_ = sweep.begin4;
-  end4_ = sweep.end4;
-  sweep_position_ = sweep.begin();
+  sweep_position_ = LiftingSweep(first, last).begin();
   even_length_ = static_cast<int>((wide(n_) + 1) / 2);
   odd_length_ = n_ / 2;
   const LiftingRanges ranges(first, last);
@@ -377,30 +368,13 @@ void RollingRowSynthesis::copy_folded_rows(std::int64_t t) {
   }
 }
 
-// The steps of LiftingSweep::step at position t. A child may move its older rows when it makes
-// a new one, so each child is asked for its newest row first and no row is kept from one step
-// to the next.
+// The steps of LiftingSweep::step at position t, on the children's rows and the copies.
 void RollingRowSynthesis::step() {
   const std::int64_t t = sweep_position_++;
   copy_folded_rows(t);
-  const bool one = t <= end1_;
-  const bool two = t - 1 >= begin2_ && t - 1 <= end2_;
-  const bool three = t - 1 >= begin3_ && t - 1 <= end3_;
-  const bool four = t - 2 >= begin4_ && t - 2 <= end4_;
-  // Rows t, t - 1, t - 2 of each parity, fetched when a step reads them.
-  float* even[3] = {};
-  float* odd[3] = {};
-  const bool even_needed[3] = {one || two, two || three || four, four};
-  const bool odd_needed[3] = {one, one || two || three, three || four};
-  for (int d = 0; d < 3; ++d) {
-    if (even_needed[d]) even[d] = signal_row(t - d, false);
-    if (odd_needed[d]) odd[d] = signal_row(t - d, true);
-  }
-  const LiftingKernels& k = lifting_kernels();
-  if (one) k.lift(even[0], odd[1], odd[0], -kLiftDelta, width_);
-  if (two) k.lift(odd[1], even[1], even[0], -kLiftGamma, width_);
-  if (three) k.lift(even[1], odd[2], odd[1], kLiftBeta, width_);
-  if (four) k.lift(odd[2], even[2], even[1], kLiftAlpha, width_);
+  LiftingSweep(first_, last_)
+      .step_on([this](std::int64_t m) { return signal_row(m, false); },
+               [this](std::int64_t m) { return signal_row(m, true); }, t, width_);
   complete_ = static_cast<int>(std::clamp<std::int64_t>(2 * t - 2, wide(first_) - 1, last_));
 }
 

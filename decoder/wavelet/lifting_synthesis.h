@@ -125,8 +125,7 @@ class RollingRowSynthesis {
  public:
   // Row index (of the child's full signal) of one child, which the synthesis overwrites. The
   // children are asked for their rows in rising order, apart from the few that the extension
-  // repeats at either end. A child may move its older rows when it is asked for a new one (the
-  // next rows of a leaf), keeping their samples; it must keep the three rows before the newest.
+  // repeats at either end. A child must keep the three rows before its newest where they are.
   using RowFetch = std::function<float*(int index)>;
 
   // Sets up output rows first..last of rows of width floats. high may be empty when the
@@ -160,9 +159,6 @@ class RollingRowSynthesis {
   int width_ = 0;
   int n_ = 0;
   int even_length_ = 0, odd_length_ = 0;
-  // The rows of each step, as LiftingSweep has them.
-  int begin1_ = 0, end1_ = -1, begin2_ = 0, end2_ = -1, begin3_ = 0, end3_ = -1, begin4_ = 0,
-      end4_ = -1;
   std::int64_t sweep_position_ = 0;
   int complete_ = -1;  // the last output row complete now
   bool single_ = false;
