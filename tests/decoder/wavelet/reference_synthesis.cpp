@@ -1,6 +1,8 @@
 // Test oracle: the synthesis formulas applied to whole signals and whole images.
 #include "tests/decoder/wavelet/reference_synthesis.h"
 
+#include <cstdint>
+
 #include "decoder/wavelet/lifting_synthesis.h"
 
 namespace Orvex::test {
@@ -15,6 +17,16 @@ int reflect(int p, int n) {
 }
 
 }  // namespace
+
+float pseudo_random_sample(int index, int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(index) * 73856093u ^
+                    static_cast<std::uint32_t>(x) * 19349663u ^
+                    static_cast<std::uint32_t>(y) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h % 20001) / 100.0f - 100.0f;
+}
 
 std::vector<float> whole_signal_synthesis(const std::vector<float>& low,
                                           const std::vector<float>& high) {

@@ -24,6 +24,10 @@ struct Plane {
 // The value of sample (x, y) of the file subband with the given index.
 using SubbandSamples = std::function<float(int index, int x, int y)>;
 
+// A fixed pseudo-random value in -100 .. 100 for every sample of every subband: a
+// SubbandSamples for trees whose synthesis the tests compare.
+float pseudo_random_sample(int index, int x, int y);
+
 // Whole-image synthesis of an image of W x H with nlev levels, from level nlev up to level L
 // (0 or above), columns first, then rows: the image at level L.
 Plane whole_image_synthesis(int W, int H, int nlev, int L, const SubbandSamples& samples);

@@ -14,22 +14,12 @@
 #include "decoder/foundation/orvex_default_callbacks.h"
 #include "decoder/foundation/status.h"
 #include "decoder/wavelet/subband_synthesis.h"
+#include "tests/decoder/wavelet/reference_synthesis.h"
 
 namespace Orvex {
 namespace {
 
 _rectangle region(int x0, int y0, int x1, int y1) { return _rectangle(x0, y0, 0, x1, y1, 0); }
-
-// A fixed pseudo-random value for every sample of every band of every subband.
-float sample_value(int index, int b, int x, int y) {
-  std::uint32_t h = static_cast<std::uint32_t>(index + 100 * b) * 73856093u ^
-                    static_cast<std::uint32_t>(x) * 19349663u ^
-                    static_cast<std::uint32_t>(y) * 83492791u;
-  h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  h ^= h >> 15;
-  return static_cast<float>(h % 20001) / 100.0f - 100.0f;
-}
 
 // Writes the subband's samples over the node's support (a whole leaf or some of its rows);
 // levels that the file does not store are zero.
@@ -39,7 +29,8 @@ void fill_samples(Subband& node, int nlev) {
     for (int y = s.y.lo; y <= s.y.hi; ++y)
       for (int x = s.x.lo; x <= s.x.hi; ++x)
         node.band(b)[(y - s.y.lo) * node.row_stride() + (x - s.x.lo)] =
-            node.index() >= 3 * nlev + 1 ? 0.0f : sample_value(node.index(), b, x, y);
+            node.index() >= 3 * nlev + 1 ? 0.0f
+                                         : test::pseudo_random_sample(node.index() + 100 * b, x, y);
 }
 
 struct Case {

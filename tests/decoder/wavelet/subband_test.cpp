@@ -21,17 +21,6 @@ namespace {
 
 _rectangle region(int x0, int y0, int x1, int y1) { return _rectangle(x0, y0, 0, x1, y1, 0); }
 
-// A fixed pseudo-random value for every sample of every subband.
-float sample_value(int index, int x, int y) {
-  std::uint32_t h = static_cast<std::uint32_t>(index) * 73856093u ^
-                    static_cast<std::uint32_t>(x) * 19349663u ^
-                    static_cast<std::uint32_t>(y) * 83492791u;
-  h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  h ^= h >> 15;
-  return static_cast<float>(h % 20001) / 100.0f - 100.0f;
-}
-
 // Fills every leaf with its subband's samples over its support; leaves of levels that the
 // file does not store stay zero. Without allocate the leaves' present planes are written.
 void fill_leaves(Subband& root, int nlev, bool allocate = true) {
@@ -44,7 +33,7 @@ void fill_leaves(Subband& root, int nlev, bool allocate = true) {
       for (int y = s.y.lo; y <= s.y.hi; ++y)
         for (int x = s.x.lo; x <= s.x.hi; ++x)
           leaf.band(b)[(y - s.y.lo) * leaf.row_stride() + (x - s.x.lo)] =
-              sample_value(leaf.index() + 100 * b, x, y);
+              test::pseudo_random_sample(leaf.index() + 100 * b, x, y);
   });
 }
 
@@ -206,7 +195,7 @@ TEST(SubbandTree, RightEdgeOfTheWidestPictureEqualsThatOfANarrowOne) {
     for (int y = s.y.lo; y <= s.y.hi; ++y)
       for (int x = s.x.lo; x <= s.x.hi; ++x)
         leaf.band(0)[(y - s.y.lo) * leaf.row_stride() + (x - s.x.lo)] =
-            sample_value(leaf.index(), static_cast<int>(x - dx), y);
+            test::pseudo_random_sample(leaf.index(), static_cast<int>(x - dx), y);
   });
   synthesize(*small, &callbacks);
   synthesize(*big, &callbacks);
@@ -227,7 +216,8 @@ TEST(SubbandTree, AnyRegionAtAnyLevelEqualsWholeImageSynthesis) {
   for (const auto& size : sizes) {
     const int W = size[0], H = size[1], nlev = size[2];
     for (int L = 0; L <= nlev; ++L) {
-      const test::Plane whole = test::whole_image_synthesis(W, H, nlev, L, sample_value);
+      const test::Plane whole =
+          test::whole_image_synthesis(W, H, nlev, L, test::pseudo_random_sample);
       for (int trial = 0; trial < 25; ++trial) {
         std::uniform_int_distribution<int> px(0, whole.width - 1), py(0, whole.height - 1);
         int x0 = px(rng), x1 = px(rng), y0 = py(rng), y1 = py(rng);
@@ -254,8 +244,9 @@ TEST(SubbandTree, BandsSynthesiseIndependently) {
   fill_leaves(*root, 2);
   synthesize(*root, &callbacks);
   for (int b = 0; b < 3; ++b) {
-    const test::Plane whole = test::whole_image_synthesis(
-        30, 20, 2, 0, [b](int i, int x, int y) { return sample_value(i + 100 * b, x, y); });
+    const test::Plane whole = test::whole_image_synthesis(30, 20, 2, 0, [b](int i, int x, int y) {
+      return test::pseudo_random_sample(i + 100 * b, x, y);
+    });
     EXPECT_EQ(root->band(b)[0], whole.at(3, 4));
     EXPECT_EQ(root->band(b)[11 * root->row_stride() + 17], whole.at(20, 15));
   }
@@ -312,7 +303,7 @@ TEST(SubbandSynthesis, RowsHandedToASinkEqualTheSynthesisedPlanes) {
 TEST(SubbandTree, ConsecutiveStripsReuseTheirOverlap) {
   Orvex_DefaultCallbacks callbacks;
   const int W = 60, H = 70, nlev = 3;
-  const test::Plane whole = test::whole_image_synthesis(W, H, nlev, 0, sample_value);
+  const test::Plane whole = test::whole_image_synthesis(W, H, nlev, 0, test::pseudo_random_sample);
   auto first = build_subband_tree(W, H, 1, nlev, region(5, 0, 44, 15), 0);
   auto second = build_subband_tree(W, H, 1, nlev, region(5, 16, 44, 31), 0);
   fill_leaves(*first, nlev);
