@@ -38,7 +38,7 @@ HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
   left_.fill(kUnused);
   right_.fill(kUnused);
   build_tree(bits, huffval);
-  build_lookup(0, 0, 0, nullptr);
+  build_lookup(bits, huffval, nullptr);
 }
 
 HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
@@ -47,7 +47,7 @@ HuffmanTable::HuffmanTable(std::span<const std::uint8_t, 16> bits,
   left_.fill(kUnused);
   right_.fill(kUnused);
   build_tree(bits, huffval);
-  build_lookup(0, 0, 0, &coefficient);
+  build_lookup(bits, huffval, &coefficient);
 }
 
 // Canonical code assignment (ITU-T T.81 Annex C), each code then threaded into the tree.
@@ -105,25 +105,32 @@ void HuffmanTable::build_tree(std::span<const std::uint8_t, 16> bits,
   }
 }
 
-// Fills the entries of every kLookupBits-bit prefix that passes through node at depth.
-void HuffmanTable::build_lookup(int node, int depth, unsigned prefix,
+// The canonical codes cover the kLookupBits-bit prefixes from 0 up without a gap, in code
+// order: each short code its own range, the long codes one prefix per inner node at depth
+// kLookupBits, and what follows the last code no code at all. Filling the ranges in that order
+// gives each prefix the entry that a walk down the tree would, without walking it. The tree is
+// built first, so the counts are known to be sound here.
+void HuffmanTable::build_lookup(std::span<const std::uint8_t, 16> bits,
+                                std::span<const std::uint8_t> huffval,
                                 const ReconstructionTable* coefficient) {
-  if (depth == kLookupBits) {
-    lookup_[prefix] = std::bit_cast<std::uint64_t>(
-        Lookup{kLookupBits, false, 0, 0, static_cast<std::uint32_t>(node)});
-    return;
-  }
-  for (unsigned bit = 0; bit < 2; ++bit) {
-    const std::int16_t slot = child(node, bit);
-    const unsigned next = (prefix << 1) | bit;
-    if (slot < kLeafBase) {
-      build_lookup(slot, depth + 1, next, coefficient);
-      continue;
-    }
-    Lookup entry{static_cast<std::uint8_t>(depth + 1), false, 0, 0,
-                 static_cast<std::uint32_t>(slot)};
-    if (slot != kUnused) {
-      const SymbolMeaning& m = kSymbolMeanings[static_cast<std::size_t>(slot - kLeafBase)];
+  constexpr unsigned kPrefixes = 1u << kLookupBits;
+  unsigned end = 0;  // the prefixes below it are filled
+  std::uint32_t code = 0;
+  std::size_t k = 0;
+  for (int length = 1; length <= kMaxCodeLength; ++length, code <<= 1) {
+    for (int i = 0; i < bits[length - 1]; ++i, ++code, ++k) {
+      if (length > kLookupBits) {
+        const unsigned prefix = code >> (length - kLookupBits);
+        if (prefix + 1 == end) continue;  // the inner node of an earlier long code
+        lookup_[prefix] = std::bit_cast<std::uint64_t>(Lookup{
+            kLookupBits, false, 0, 0, static_cast<std::uint32_t>(node_after_lookup_bits(prefix))});
+        end = prefix + 1;
+        continue;
+      }
+      const int symbol = huffval[k];
+      Lookup entry{static_cast<std::uint8_t>(length), false, 0, 0,
+                   static_cast<std::uint32_t>(kLeafBase + symbol)};
+      const SymbolMeaning& m = kSymbolMeanings[static_cast<std::size_t>(symbol)];
       if (m.extra_bits == 0) {
         entry.direct = true;
         entry.advance = static_cast<std::uint8_t>(m.advance);
@@ -131,11 +138,29 @@ void HuffmanTable::build_lookup(int node, int depth, unsigned prefix,
         entry.payload = coefficient ? std::bit_cast<std::uint32_t>((*coefficient)(m.value))
                                     : static_cast<std::uint32_t>(m.value);
       }
+      const unsigned first = code << (kLookupBits - length);
+      const unsigned count = 1u << (kLookupBits - length);
+      fill_entries(lookup_.data() + first, count, std::bit_cast<std::uint64_t>(entry));
+      end = first + count;
     }
-    const int spare = kLookupBits - (depth + 1);
-    fill_entries(lookup_.data() + (next << spare), 1u << spare,
-                 std::bit_cast<std::uint64_t>(entry));
   }
+  // The rest lies under unused branches. Each aligned range as large as its start allows is one
+  // branch: the range below it holds a code, so its parent is a node of the tree. The root's
+  // two branches are the largest.
+  while (end < kPrefixes) {
+    const unsigned count = end == 0 ? kPrefixes / 2 : end & (0u - end);
+    const auto depth = static_cast<std::uint8_t>(kLookupBits - std::countr_zero(count));
+    fill_entries(lookup_.data() + end, count,
+                 std::bit_cast<std::uint64_t>(Lookup{depth, false, 0, 0, kUnused}));
+    end += count;
+  }
+}
+
+// The inner node that the kLookupBits bits of prefix lead to (a long code passes through it).
+int HuffmanTable::node_after_lookup_bits(unsigned prefix) const {
+  int node = 0;
+  for (int b = kLookupBits - 1; b >= 0; --b) node = child(node, (prefix >> b) & 1u);
+  return node;
 }
 
 }  // namespace Orvex

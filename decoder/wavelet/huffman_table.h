@@ -61,7 +61,9 @@ class HuffmanTable {
 
  private:
   void build_tree(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval);
-  void build_lookup(int node, int depth, unsigned prefix, const ReconstructionTable* coefficient);
+  void build_lookup(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval,
+                    const ReconstructionTable* coefficient);
+  int node_after_lookup_bits(unsigned prefix) const;
 
   std::array<std::int16_t, kNodes> left_;
   std::array<std::int16_t, kNodes> right_;

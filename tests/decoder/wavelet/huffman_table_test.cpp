@@ -133,7 +133,7 @@ std::vector<std::int16_t> tree_from_the_root(const Bits& bits, const std::vector
   return slots;
 }
 
-TEST(HuffmanTable, TreeEqualsTheCodesThreadedFromTheRoot) {
+TEST(HuffmanTable, TreeAndLookupEqualTheCodesThreadedFromTheRoot) {
   std::mt19937 random(11);
   int built = 0, refused = 0;
   for (int round = 0; round < 3000; ++round) {
@@ -160,6 +160,9 @@ TEST(HuffmanTable, TreeEqualsTheCodesThreadedFromTheRoot) {
         ASSERT_EQ(t.left(n), expected[2 * n]) << round << " node " << n;
         ASSERT_EQ(t.right(n), expected[2 * n + 1]) << round << " node " << n;
       }
+      // The look-up is filled from the codes, not the tree: gaps and long codes included.
+      for (unsigned p = 0; p < (1u << HuffmanTable::kLookupBits); ++p)
+        expect_same_entry(t.lookup(p), walk(t, p), p);
       ++built;
     } catch (const DataFormatException&) {
       ASSERT_TRUE(expected.empty()) << round;
