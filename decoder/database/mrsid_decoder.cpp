@@ -92,6 +92,7 @@ void MrSIDDecoder::end() {
   drop_trees();
   Orvex::PlaneMemory::release_kept();
   code_block_states_.clear();
+  band_tables_.clear();
   image().block_database().unlock();
   report_progress(1.0f);
 }
@@ -260,9 +261,10 @@ std::unique_ptr<Orvex::Subband> MrSIDDecoder::build_tree(const _rectangle& regio
                                    picture.nlev(), region, level_);
 }
 
-Orvex::LeafSource MrSIDDecoder::leaf_source() const {
+Orvex::LeafSource MrSIDDecoder::leaf_source() {
   Orvex::MrSIDImage& picture = image();
-  return Orvex::LeafSource{picture.block_database(), picture.nlev(), picture.dither_enabled()};
+  return Orvex::LeafSource{picture.block_database(), picture.nlev(), picture.dither_enabled(),
+                           &band_tables_};
 }
 
 void MrSIDDecoder::decode_tree(Orvex::Subband& root) {

@@ -9,6 +9,7 @@
 #include "decoder/database/image_decoder.h"
 #include "decoder/foundation/point.h"
 #include "decoder/image/image_buffer_info.h"
+#include "decoder/wavelet/band_table_cache.h"
 #include "decoder/wavelet/code_block_state_cache.h"
 #include "decoder/wavelet/leaf_decoder.h"
 
@@ -59,7 +60,7 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
                             const Orvex::_point& offset);
   void fill_current_tree();
   std::unique_ptr<Orvex::Subband> build_tree(const Orvex::_rectangle& region) const;
-  Orvex::LeafSource leaf_source() const;
+  Orvex::LeafSource leaf_source();
   void decode_tree(Orvex::Subband& root);
   // Whether rows of this many pixels fit the 32-bit byte counts of a delivery.
   bool strip_width_deliverable(std::int64_t width) const;
@@ -73,6 +74,7 @@ class MrSIDDecoder : public Orvex::ImageDecoder {
   void report_progress(float fraction);
 
   Orvex::CodeBlockStateCache code_block_states_;
+  Orvex::BandTableCache band_tables_;
   std::unique_ptr<Orvex::Subband> current_;
   std::unique_ptr<Orvex::Subband> ahead_;
   std::unique_ptr<Orvex::Subband> overlap_;

@@ -21,8 +21,9 @@ class HuffmanTable {
   // Slot values: below 256 an inner node, 256 + s a leaf for symbol s, kUnused no code.
   static constexpr std::int16_t kLeafBase = 256;
   static constexpr std::int16_t kUnused = 666;
-  // Bits resolved by one look-up.
-  static constexpr int kLookupBits = 11;
+  // Bits resolved by one look-up. Nine keep a table at 4 KiB, quick to fill and to keep per
+  // band; the longer codes are rare and finish down the tree.
+  static constexpr int kLookupBits = 9;
 
   // bits: the sixteen counts of codes of length 1..16; huffval: the symbols in code order, at
   // least as many as the counts sum to. Counts above 127 (negative as the signed bytes that the
@@ -58,6 +59,14 @@ class HuffmanTable {
     int slot() const { return static_cast<int>(payload); }
   };
   Lookup lookup(unsigned prefix) const { return std::bit_cast<Lookup>(lookup_[prefix]); }
+
+  // Asks the processor to bring the look-up into the cache: a decoder's look-ups depend on one
+  // another, so each one that misses waits its full latency, where fetching all of it ahead
+  // runs all the misses at once.
+  void prefetch() const {
+    constexpr std::size_t kPerLine = 64 / sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < lookup_.size(); i += kPerLine) __builtin_prefetch(&lookup_[i]);
+  }
 
  private:
   void build_tree(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval);

@@ -2,6 +2,7 @@
 #include "decoder/wavelet/leaf_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -89,45 +90,35 @@ CodeBlockStateCache::Key key_of(const BandJob& job, std::int32_t j) {
   return {job.band_index, job.block.index(), job.leaf.index(), j};
 }
 
-// What the code blocks of one band of a big block are decoded with: the Huffman table, and the
-// coefficients where its look-up dequantises (the step is an ordinary number).
-struct BandTables {
-  BandTables(std::span<const std::uint8_t, 16> bits, std::span<const std::uint8_t> huffval,
-             const std::optional<ReconstructionTable>& dequantise)
-      : coefficient(dequantise),
-        huffman(coefficient ? HuffmanTable(bits, huffval, *coefficient)
-                            : HuffmanTable(bits, huffval)) {}
-  std::optional<ReconstructionTable> coefficient;
-  HuffmanTable huffman;
-};
-
-// The band's tables, built when the first code block that has bytes needs them. They live on
-// the heap: a table held in place would be cleared (16 KiB) for every band, also for those
-// whose code blocks lie outside the window. Keeping them from one call to the next saved
-// instructions but no time, at 4 to 5 MiB a thread.
+// The band's tables, built (or found kept) when the first code block that has bytes needs them.
 class TablesOnDemand {
  public:
-  explicit TablesOnDemand(const BandJob& job) : job_(job) {}
+  TablesOnDemand(const BandJob& job, BandTableCache& cache) : job_(job), cache_(cache) {}
   const BandTables& get() {
-    if (!tables_) tables_ = build();
+    if (!tables_) tables_ = &cache_.get(key(), [this] { return build(); });
     return *tables_;
+  }
+  BandTableCache::Key key() const {
+    return {job_.leaf.index(), job_.block.index(), job_.band_index,
+            std::bit_cast<std::uint32_t>(job_.step)};
   }
 
  private:
-  std::unique_ptr<BandTables> build() const {
+  BandTables build() const {
     const std::span<const std::uint8_t, 16> bits(job_.band.code_length_counts(), 16);
     const std::int32_t symbols = job_.band.num_symbols();
     if (symbols < 0 || symbols > HuffmanTable::kMaxSymbols)
       throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
     const std::span<const std::uint8_t> huffval(job_.band.symbol_table(),
                                                 static_cast<std::size_t>(symbols));
-    std::optional<ReconstructionTable> dequantise;
-    if (job_.dequantise_in_table()) dequantise.emplace(job_.step);
-    return std::make_unique<BandTables>(bits, huffval, dequantise);
+    if (!job_.dequantise_in_table()) return BandTables{HuffmanTable(bits, huffval), std::nullopt};
+    const ReconstructionTable coefficient(job_.step);
+    return BandTables{HuffmanTable(bits, huffval, coefficient), coefficient};
   }
 
   const BandJob& job_;
-  std::unique_ptr<BandTables> tables_;
+  BandTableCache& cache_;
+  const BandTables* tables_ = nullptr;
 };
 
 void decode_code_block_into_leaf(BandJob& job, TablesOnDemand& band_tables,
@@ -205,8 +196,8 @@ void fetch_uncarried(BandJob& job, const CodeBlockStateCache& cache, std::int32_
   if (first <= last) job.band.fetch_code_blocks(first, last);
 }
 
-void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks* callbacks,
-                 std::vector<std::int32_t>& indices) {
+void decode_band(BandJob job, CodeBlockStateCache& cache, BandTableCache& table_cache,
+                 Orvex_ProcessCallbacks* callbacks, std::vector<std::int32_t>& indices) {
   const _rectangle rect = job.block.rect();
   const _dimension<std::int32_t> size = job.band.code_block_size();
   if (size.width <= 0 || size.height <= 0 || rect.is_empty())
@@ -226,7 +217,7 @@ void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks
   const bool all_columns = cx.first == 0 && cx.last == columns - 1;
   if (all_columns && cy.first <= cy.last)
     fetch_uncarried(job, cache, index_of(cy.first, 0), index_of(cy.last, columns - 1));
-  TablesOnDemand tables(job);
+  TablesOnDemand tables(job, table_cache);
   for (std::int64_t r = cy.first; r <= cy.last; ++r) {
     if (!all_columns && cx.first <= cx.last)
       fetch_uncarried(job, cache, index_of(r, cx.first), index_of(r, cx.last));
@@ -236,6 +227,8 @@ void decode_band(BandJob job, CodeBlockStateCache& cache, Orvex_ProcessCallbacks
                                   indices, cache, callbacks);
     }
   }
+  // No later window of the decode comes back to a block whose last row it has passed.
+  if (job.region.y1 >= rect.y1) table_cache.forget(tables.key());
 }
 
 }  // namespace
@@ -274,6 +267,8 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
 
   std::vector<std::int32_t> indices;
   std::vector<std::vector<_rectangle>> written(static_cast<std::size_t>(leaf.nbands()));
+  std::optional<BandTableCache> own_tables;
+  BandTableCache& tables = image.tables ? *image.tables : own_tables.emplace(0);
   CountedPointer<BigBlkIter> blocks = image.database.make_iterator(leaf.index(), region);
   for (BigBlk* block = blocks->current(); block; blocks->next(), block = blocks->current()) {
     if (block->num_bands() != leaf.nbands())
@@ -284,7 +279,7 @@ void decode_leaf(Subband& leaf, const LeafSource& image, std::int32_t L, CodeBlo
       const float step = (step_factor / leaf.weight()) * band->quant_step();
       decode_band(BandJob{leaf, *band, *block, b, step, b == 0 ? dither : std::nullopt, region,
                           written[static_cast<std::size_t>(b)]},
-                  cache, callbacks, indices);
+                  cache, tables, callbacks, indices);
     }
   }
   for (std::int32_t b = 0; b < leaf.nbands(); ++b)

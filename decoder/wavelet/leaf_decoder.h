@@ -8,6 +8,7 @@
 #include "decoder/database/db_info.h"
 #include "decoder/foundation/orvex_process_callbacks.h"
 #include "decoder/foundation/rectangle.h"
+#include "decoder/wavelet/band_table_cache.h"
 #include "decoder/wavelet/code_block_state_cache.h"
 #include "decoder/wavelet/subband.h"
 
@@ -21,6 +22,8 @@ struct LeafSource {
   DBInfo& database;
   std::int32_t nlev;
   bool dithered;
+  // Where the bands' tables are kept between calls; none: each call builds its own.
+  BandTableCache* tables = nullptr;
   // The image's block database, levels and dither flag.
   static LeafSource of(const MrSIDImage& image);
 };
