@@ -32,8 +32,8 @@ using NodeRows = RollingSynthesis::NodeRows;
 // The callbacks are asked whenever this many rows of a node are done.
 constexpr int kRowsBetweenStopChecks = 32;
 // Rows handed to a sink at a time, and the rows a node keeps: the level above reads at most
-// three rows back.
-constexpr int kNodeRows = 8;
+// three rows back (the tests fail with three). More rows only hold more memory.
+constexpr int kNodeRows = 4;
 // The fewest rows of a leaf's chunk: below that, each chunk's calls into the leaf decoder would
 // cost more than its rows.
 constexpr int kLeastLeafChunkRows = 4;
