@@ -101,16 +101,36 @@ struct LiftingSweep {
             [&](std::int64_t m) { return rows.odd[m - rows.odd_begin] + x; }, t, count);
   }
 
-  // The same step on rows that even(m) and odd(m) give.
+  // The same step on rows that even(m) and odd(m) give. Each step asks for its newest row of a
+  // parity before the older one: a source may make that row by moving the rows it held, so a
+  // row is only fetched once no later fetch of the step can move it.
   template <class Even, class Odd>
   void step_on(Even&& even, Odd&& odd, std::int64_t t, int count) const {
-    if (t <= end1) lift_span(even(t), odd(t - 1), odd(t), -kLiftDelta, count);
-    if (t - 1 >= begin2 && t - 1 <= end2)
-      lift_span(odd(t - 1), even(t - 1), even(t), -kLiftGamma, count);
-    if (t - 1 >= begin3 && t - 1 <= end3)
-      lift_span(even(t - 1), odd(t - 2), odd(t - 1), kLiftBeta, count);
-    if (t - 2 >= begin4 && t - 2 <= end4)
-      lift_span(odd(t - 2), even(t - 2), even(t - 1), kLiftAlpha, count);
+    auto lift = [count](float* target, const float* older, const float* newer, float factor) {
+      lift_span(target, older, newer, factor, count);
+    };
+    if (t <= end1) {
+      const float* newer = odd(t);
+      const float* older = odd(t - 1);
+      lift(even(t), older, newer, -kLiftDelta);
+    }
+    if (t - 1 >= begin2 && t - 1 <= end2) {
+      const float* newer = even(t);
+      const float* older = even(t - 1);
+      lift(odd(t - 1), older, newer, -kLiftGamma);
+    }
+    if (t - 1 >= begin3 && t - 1 <= end3) {
+      float* target = even(t - 1);
+      const float* newer = odd(t - 1);
+      const float* older = odd(t - 2);
+      lift(target, older, newer, kLiftBeta);
+    }
+    if (t - 2 >= begin4 && t - 2 <= end4) {
+      float* target = odd(t - 2);
+      const float* newer = even(t - 1);
+      const float* older = even(t - 2);
+      lift(target, older, newer, kLiftAlpha);
+    }
   }
 };
 

@@ -34,8 +34,8 @@ constexpr int kRowsBetweenStopChecks = 32;
 // Rows handed to a sink at a time, and the rows a node keeps: the level above reads at most
 // three rows back (the tests fail with three). More rows only hold more memory.
 constexpr int kNodeRows = 4;
-// The fewest rows of a leaf's chunk: the previous chunk must hold the rows that the level above
-// reads back across a boundary.
+// The fewest rows of a leaf's chunk: below that, each chunk's calls into the leaf decoder would
+// cost more than its rows.
 constexpr int kLeastLeafChunkRows = 4;
 
 // A child with no support must be one without samples in its high-pass direction.
@@ -46,9 +46,11 @@ void check_present(const Subband& child, StatusCode error) {
 std::unique_ptr<NodeRows> rows_of_node(const Subband& node, const LeafRowsFiller& fill,
                                        Orvex_ProcessCallbacks* callbacks, int chunk_rows);
 
-// A leaf, decoded chunk_rows rows at a time into two sets of planes in turn: the previous
-// chunk stays where it is while the next one is decoded, so the rows that the level above
-// still reads across the boundary (at most three) need no copy.
+// A leaf, decoded chunk_rows rows at a time into one set of planes. Before each chunk, the last
+// rows the planes hold move to their top, above the new chunk: the level above reads back at
+// most three rows across a boundary, so kCarriedRows of them stay readable, next to the new
+// rows as one run. The rows move only when a row beyond them is asked for, which the lifting
+// steps ask for before the rows they read with it.
 class LeafRows : public NodeRows {
  public:
   LeafRows(const Subband& leaf, const LeafRowsFiller& fill, int chunk_rows)
@@ -56,39 +58,27 @@ class LeafRows : public NodeRows {
         fill_(fill),
         chunk_rows_(chunk_rows),
         width_(leaf.support()->x.size()),
-        made_(leaf.support()->y.lo - 1) {
-    const std::size_t plane_floats =
-        static_cast<std::size_t>(std::min(chunk_rows, leaf.support()->y.size())) *
-        static_cast<std::size_t>(width_);
-    for (Chunk& chunk : chunks_) {
-      chunk.planes.resize(static_cast<std::size_t>(leaf.nbands()));
-      for (auto& plane : chunk.planes) plane.resize(plane_floats);
-    }
+        made_(leaf.support()->y.lo - 1),
+        first_held_(made_ + 1) {
+    const int rows = leaf.support()->y.size();
+    const int held =
+        std::min(chunk_rows, rows) + std::min(kCarriedRows, std::max(0, rows - chunk_rows));
+    planes_.resize(static_cast<std::size_t>(leaf.nbands()));
+    for (auto& plane : planes_)
+      plane.resize(static_cast<std::size_t>(held) * static_cast<std::size_t>(width_));
   }
 
   float* row(int b, int y) override {
     while (made_ < y) decode_next_chunk();
-    if (b < 0 || b >= leaf_.nbands()) throw_status(kMerge2Error5);
-    for (Chunk& chunk : chunks_) {
-      if (y >= chunk.first && y <= chunk.last)
-        return chunk.planes[static_cast<std::size_t>(b)].data() +
-               static_cast<std::ptrdiff_t>(y - chunk.first) * width_;
-    }
-    throw_status(kMerge2Error5);
+    if (b < 0 || b >= leaf_.nbands() || y < first_held_) throw_status(kMerge2Error5);
+    return planes_[static_cast<std::size_t>(b)].data() +
+           static_cast<std::ptrdiff_t>(y - first_held_) * width_;
   }
-  // The rows of the chunk that holds y: the two chunks lie apart.
-  int rows_in_a_run(int y) const override {
-    for (const Chunk& chunk : chunks_)
-      if (y >= chunk.first && y <= chunk.last) return chunk.last - y + 1;
-    return 0;
-  }
+  int rows_in_a_run(int y) const override { return y < first_held_ ? 0 : made_ - y + 1; }
   std::ptrdiff_t row_stride() const override { return width_; }
 
  private:
-  struct Chunk {
-    std::vector<std::vector<float>> planes;
-    int first = 0, last = -1;  // the rows it holds
-  };
+  static constexpr int kCarriedRows = 4;
 
   void decode_next_chunk() {
     const SupportRange& rows = leaf_.support()->y;
@@ -96,16 +86,19 @@ class LeafRows : public NodeRows {
     const int first = made_ + 1;
     const int last = static_cast<int>(
         std::min<std::int64_t>(rows.hi, (std::int64_t{first} / chunk_rows_ + 1) * chunk_rows_ - 1));
-    next_ ^= 1;
-    Chunk& chunk = chunks_[next_];
-    chunk.last = chunk.first - 1;  // holds nothing until it is decoded
-    std::vector<float*> planes(chunk.planes.size());
-    for (std::size_t b = 0; b < planes.size(); ++b) planes[b] = chunk.planes[b].data();
+    const int carried = std::min(made_ - first_held_ + 1, kCarriedRows);
+    const std::ptrdiff_t from =
+        static_cast<std::ptrdiff_t>(made_ - carried + 1 - first_held_) * width_;
+    for (auto& plane : planes_)
+      std::copy(plane.data() + from,
+                plane.data() + from + static_cast<std::ptrdiff_t>(carried) * width_, plane.data());
+    first_held_ = first - carried;
+    std::vector<float*> planes(planes_.size());
+    for (std::size_t b = 0; b < planes.size(); ++b)
+      planes[b] = planes_[b].data() + static_cast<std::ptrdiff_t>(carried) * width_;
     std::unique_ptr<Subband> part =
         Subband::rows_of(leaf_, SupportRange{first, last}, planes.data(), width_);
     fill_(*part);
-    chunk.first = first;
-    chunk.last = last;
     made_ = last;
   }
 
@@ -113,9 +106,9 @@ class LeafRows : public NodeRows {
   const LeafRowsFiller& fill_;
   int chunk_rows_;
   int width_;
-  Chunk chunks_[2];
-  int next_ = 1;  // the chunk decoded last
   int made_;
+  int first_held_;  // the row at the top of the planes
+  std::vector<std::vector<float>> planes_;
 };
 
 // An inner node: per band, the vertical passes over its low-pass and high-pass column children
