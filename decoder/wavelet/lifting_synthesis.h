@@ -125,7 +125,8 @@ class RollingRowSynthesis {
  public:
   // Row index (of the child's full signal) of one child, which the synthesis overwrites. The
   // children are asked for their rows in rising order, apart from the few that the extension
-  // repeats at either end. A child must keep the three rows before its newest where they are.
+  // repeats at either end. A child must keep the three rows before its newest; making a new row
+  // may move them, since each step asks for a child's newest row before the older ones it reads.
   using RowFetch = std::function<float*(int index)>;
 
   // Sets up output rows first..last of rows of width floats. high may be empty when the
