@@ -106,30 +106,25 @@ struct LiftingSweep {
   // row is only fetched once no later fetch of the step can move it.
   template <class Even, class Odd>
   void step_on(Even&& even, Odd&& odd, std::int64_t t, int count) const {
-    auto lift = [count](float* target, const float* older, const float* newer, float factor) {
-      lift_span(target, older, newer, factor, count);
-    };
     if (t <= end1) {
       const float* newer = odd(t);
       const float* older = odd(t - 1);
-      lift(even(t), older, newer, -kLiftDelta);
+      lift_span(even(t), older, newer, -kLiftDelta, count);
     }
     if (t - 1 >= begin2 && t - 1 <= end2) {
       const float* newer = even(t);
       const float* older = even(t - 1);
-      lift(odd(t - 1), older, newer, -kLiftGamma);
+      lift_span(odd(t - 1), older, newer, -kLiftGamma, count);
     }
     if (t - 1 >= begin3 && t - 1 <= end3) {
-      float* target = even(t - 1);
       const float* newer = odd(t - 1);
       const float* older = odd(t - 2);
-      lift(target, older, newer, kLiftBeta);
+      lift_span(even(t - 1), older, newer, kLiftBeta, count);
     }
     if (t - 2 >= begin4 && t - 2 <= end4) {
-      float* target = odd(t - 2);
       const float* newer = even(t - 1);
       const float* older = even(t - 2);
-      lift(target, older, newer, kLiftAlpha);
+      lift_span(odd(t - 2), older, newer, kLiftAlpha, count);
     }
   }
 };
