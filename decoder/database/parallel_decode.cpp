@@ -17,8 +17,10 @@
 #include <sched.h>
 #endif
 
+#include "decoder/database/band_cut.h"
 #include "decoder/database/db_info.h"
 #include "decoder/database/mrsid_navigator.h"
+#include "decoder/foundation/exception.h"
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/interrupt.h"
 #include "decoder/foundation/null_pointer_exception.h"
@@ -35,24 +37,29 @@ constexpr const char* kNegativeRegionText =
 // How often the calling thread asks its callbacks while the workers run.
 constexpr auto kRelayPeriod = std::chrono::milliseconds(20);
 
-// Rows first_row .. first_row + rows - 1 of the region.
-struct Band {
-  std::int32_t first_row = 0;
-  std::int32_t rows = 0;
-};
+// Decoding a row costs about as much as passing through twice its samples in the code blocks
+// above a band (measured on a large colour picture): a band's start moves by a row only where
+// that spares more.
+constexpr std::int64_t kRowCostInPassedSamples = 2;
 
-std::vector<Band> cut_into_bands(std::int32_t height, std::int32_t strip_rows, int threads) {
-  const std::int64_t strips = (std::int64_t{height} + strip_rows - 1) / strip_rows;
-  const std::int64_t count =
-      std::clamp<std::int64_t>(threads, 1, std::max<std::int64_t>(strips, 1));
-  std::vector<Band> bands;
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::int64_t first = strips * i / count * strip_rows;
-    const std::int64_t end = std::min<std::int64_t>(strips * (i + 1) / count * strip_rows, height);
-    if (end > first)
-      bands.push_back({static_cast<std::int32_t>(first), static_cast<std::int32_t>(end - first)});
+// Moves the band starts of an even cut to spare the bands passing through code blocks. Only for
+// a region inside the picture, where every row costs its decoding.
+void begin_bands_near_code_block_tops(const MrSIDImage& image, const ParallelDecodeRequest& request,
+                                      std::vector<Band>& bands) {
+  if (bands.size() < 2) return;
+  const _dimension<int> size = image.size_at_level(request.level);
+  const _rectangle& view = request.region;
+  if (view.x0 < 0 || view.y0 < 0 || view.x1 >= size.width || view.y1 >= size.height) return;
+  const std::vector<Band> even = bands;
+  try {
+    PassThroughCost cost(image, request.level, view);
+    move_band_starts(
+        bands, [&cost](std::int32_t y) { return cost.at(y); },
+        kRowCostInPassedSamples * view.width() * image.num_bands());
+  } catch (const Exception&) {
+    // A damaged file: the decode meets the damage and reports it.
+    bands = even;
   }
-  return bands;
 }
 
 // Holds the image's database for the whole decode: it serialises decodes of
@@ -197,8 +204,9 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   // A stop asked for already ends the decode before any work.
   throw_if_interrupted(callbacks);
   DatabaseLock lock(source->block_database());
-  const std::vector<Band> bands = cut_into_bands(static_cast<std::int32_t>(height), strip_rows,
-                                                 threads * std::max(request.bands_per_thread, 1));
+  std::vector<Band> bands = cut_into_bands(static_cast<std::int32_t>(height), strip_rows,
+                                           threads * std::max(request.bands_per_thread, 1));
+  begin_bands_near_code_block_tops(*source, request, bands);
   const std::size_t worker_count = std::min<std::size_t>(bands.size(), std::size_t(threads));
   // Made here, while the database is open: each shares its open file.
   std::vector<CountedPointer<MrSIDImage>> pictures(worker_count);

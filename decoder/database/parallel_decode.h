@@ -36,7 +36,9 @@ struct ParallelDecodeRequest {
   // Worker threads; 0 or less: the cores that this process may run on. Never
   // more than the region has strips, nor more than kMaxParallelThreads.
   int threads = 0;
-  // Rows per strip of each band; bands begin on multiples of it.
+  // Rows per strip of each band. The bands are cut in whole strips, then each band's start moves
+  // (by at most an eighth of its height) to where it passes through less of the code blocks
+  // above it.
   std::int32_t strip_rows = 128;
   // The rows are cut into this many bands per thread (never more than the
   // region has strips), which the threads take in turn: more bands even out

@@ -269,12 +269,12 @@ TEST_F(ParallelStopTest, AStopAskedForBeforeTheStartDecodesNothing) {
                           [](std::uint8_t b) { return b == 0x77; }));
 }
 
-// A sink that fails on one strip, from whichever worker delivers it.
+// A sink that fails on the strip that holds row 1280, from whichever worker delivers it.
 class FailingSink : public Orvex::StripSink {
  public:
-  void write_rows(std::int32_t first_row, const std::uint8_t*, std::int32_t,
+  void write_rows(std::int32_t first_row, const std::uint8_t*, std::int32_t count,
                   std::int32_t) override {
-    if (first_row == 1280) throw std::runtime_error("disk full");
+    if (first_row <= 1280 && 1280 < first_row + count) throw std::runtime_error("disk full");
   }
 };
 
