@@ -80,12 +80,12 @@ void OpenedImage::remove_staged() {
 
 bool is_virtual_path(const std::string& path) { return path.rfind("/vsi", 0) == 0; }
 
-OpenedImage::OpenedImage(const std::string& path) {
+OpenedImage::OpenedImage(const std::string& path, int threads) {
   if (is_virtual_path(path)) stage(path);
   try {
     const std::string& local = staged_.empty() ? path : staged_;
     file_ = std::make_unique<MrSIDFile>(FileSpecification(local.c_str()), 0);
-    decoder_ = std::make_unique<RegionDecoder>(file_->image());
+    decoder_ = std::make_unique<RegionDecoder>(file_->image(), threads);
   } catch (...) {
     remove_staged();
     throw;

@@ -15,7 +15,8 @@ class OpenedImage {
   // first copied into a temporary file, since the library reads by path (and
   // so is a world file beside it).
   // Throws the library's exceptions, and IOException when staging fails.
-  explicit OpenedImage(const std::string& path);
+  // threads: what the decoder's large reads decode on (RegionDecoder).
+  explicit OpenedImage(const std::string& path, int threads = 1);
   ~OpenedImage();
   OpenedImage(const OpenedImage&) = delete;
   OpenedImage& operator=(const OpenedImage&) = delete;

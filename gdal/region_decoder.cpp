@@ -1,7 +1,10 @@
-// Single-threaded decode of a rectangle through the navigator, as sidtool does it.
+// The decode of a rectangle through the navigator, or on threads in bands of rows for a large one.
 #include "gdal/region_decoder.h"
 
+#include <algorithm>
+
 #include "decoder/database/mrsid_navigator.h"
+#include "decoder/database/parallel_decode.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/image_buffer.h"
 #include "decoder/image/sample_type.h"
@@ -12,6 +15,19 @@ namespace {
 
 // The decoder's own strip height.
 constexpr std::int32_t kStripRows = 128;
+
+// The strips of the worker threads to the read's sink.
+class SinkOfStrips : public StripSink {
+ public:
+  explicit SinkOfStrips(const StripSinkBuffer::Sink& sink) : sink_(sink) {}
+  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                  std::int32_t row_bytes) override {
+    sink_(first_row, count, rows, row_bytes);
+  }
+
+ private:
+  const StripSinkBuffer::Sink& sink_;
+};
 
 }  // namespace
 
@@ -31,8 +47,24 @@ ImageBufferInfo read_layout(const MrSIDImage& image) {
   return info;
 }
 
-RegionDecoder::RegionDecoder(const CountedPointer<MrSIDImage>& image)
-    : image_(image), layout_(read_layout(*image)) {}
+RegionDecoder::RegionDecoder(const CountedPointer<MrSIDImage>& image, int threads)
+    : image_(image), layout_(read_layout(*image)), threads_(std::max(threads, 1)) {}
+
+bool RegionDecoder::on_threads(const _rectangle& rect) const {
+  return threads_ > 1 && rect.width() * rect.height() >= kLeastPixelsForThreads;
+}
+
+ParallelDecodeRequest RegionDecoder::parallel_request(std::int32_t level,
+                                                      const _rectangle& rect) const {
+  ParallelDecodeRequest request;
+  request.level = level;
+  request.region = rect;
+  request.layout = layout_;
+  request.background = image_->default_pixel();
+  request.threads = threads_;
+  request.strip_rows = kStripRows;
+  return request;
+}
 
 void RegionDecoder::decode(std::int32_t level, const _rectangle& rect,
                            DecodedRegion& region) const {
@@ -41,6 +73,13 @@ void RegionDecoder::decode(std::int32_t level, const _rectangle& rect,
   const auto height = static_cast<std::size_t>(rect.height());
   std::vector<std::uint8_t> memory = std::move(region.samples);
   memory.resize(width * height * pixel_bytes());
+  if (on_threads(rect)) {
+    decode_parallel(image_, parallel_request(level, rect), memory.data());
+    region.level = level;
+    region.rect = rect;
+    region.samples = std::move(memory);
+    return;
+  }
 
   MrSIDNavigator navigator(image_);
   navigator.set_level(level);
@@ -57,6 +96,11 @@ void RegionDecoder::decode(std::int32_t level, const _rectangle& rect,
 
 void RegionDecoder::decode_strips(std::int32_t level, const _rectangle& rect,
                                   const StripSinkBuffer::Sink& sink) const {
+  if (on_threads(rect)) {
+    SinkOfStrips strips(sink);
+    decode_parallel(image_, parallel_request(level, rect), strips);
+    return;
+  }
   MrSIDNavigator navigator(image_);
   navigator.set_level(level);
   navigator.set_region(rect);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "decoder/database/parallel_decode.h"
 #include "decoder/foundation/counted_pointer.h"
 #include "decoder/foundation/rectangle.h"
 #include "decoder/image/image_buffer_info.h"
@@ -33,9 +34,15 @@ struct DecodedRegion {
 // 2 and 1) reach 8 bits through the image's dynamic range, as in sidtool.
 ImageBufferInfo read_layout(const MrSIDImage& image);
 
+// Reads of at least this many pixels are decoded on the decoder's threads (when it has more
+// than one): below, a band's start costs more than its rows gain.
+inline constexpr std::int64_t kLeastPixelsForThreads = std::int64_t{1} << 20;
+
 class RegionDecoder {
  public:
-  explicit RegionDecoder(const CountedPointer<MrSIDImage>& image);
+  // threads: the threads that a read of at least kLeastPixelsForThreads decodes on, each on a
+  // band of rows; the samples are those of one thread.
+  explicit RegionDecoder(const CountedPointer<MrSIDImage>& image, int threads = 1);
 
   const ImageBufferInfo& layout() const { return layout_; }
   std::int32_t bands() const { return layout_.nbands(); }
@@ -48,13 +55,18 @@ class RegionDecoder {
   // Throws the library's exceptions; region is then left empty.
   void decode(std::int32_t level, const _rectangle& rect, DecodedRegion& region) const;
   // The same decode, strip by strip: each finished strip goes to sink (rows
-  // counted from rect's top, packed as in DecodedRegion).
+  // counted from rect's top, packed as in DecodedRegion). With threads, the
+  // sink is called from them at once, for strips of different rows.
   void decode_strips(std::int32_t level, const _rectangle& rect,
                      const StripSinkBuffer::Sink& sink) const;
 
  private:
+  bool on_threads(const _rectangle& rect) const;
+  ParallelDecodeRequest parallel_request(std::int32_t level, const _rectangle& rect) const;
+
   CountedPointer<MrSIDImage> image_;
   ImageBufferInfo layout_;
+  int threads_;
 };
 
 }  // namespace Orvex::Gdal

@@ -15,6 +15,7 @@
 #include "decoder/mrsid/mrsid_image.h"
 #include "gdal/library_call.h"
 #include "gdal/metadata_items.h"
+#include "gdal/read_threads.h"
 #include "gdal/sid_raster_band.h"
 
 namespace Orvex::Gdal {
@@ -116,9 +117,10 @@ GDALDataset* SIDDataset::Open(GDALOpenInfo* info) {
     return nullptr;
   }
   const std::string path = info->pszFilename;
+  const int threads = read_threads(info->papszOpenOptions);
   std::unique_ptr<SIDDataset> dataset;
   const bool opened = library_call(path.c_str(), [&] {
-    auto image = std::make_shared<OpenedImage>(path);
+    auto image = std::make_shared<OpenedImage>(path, threads);
     dataset = std::make_unique<SIDDataset>(std::move(image), 0);
     dataset->make_overviews();
     const MetadataItems items = metadata_items(dataset->image_->image());

@@ -4,6 +4,7 @@
 
 #include "decoder/color/transformer_registry.h"
 #include "gdal/create_copy.h"
+#include "gdal/read_threads.h"
 #include "gdal/sid_dataset.h"
 
 extern "C" __attribute__((visibility("default"))) void GDALRegister_OrvexSID();
@@ -21,6 +22,7 @@ void GDALRegister_OrvexSID() {
   driver->SetMetadataItem(GDAL_DCAP_VIRTUALIO, "YES");
   driver->SetMetadataItem(GDAL_DMD_CREATIONDATATYPES, "Byte");
   driver->SetMetadataItem(GDAL_DMD_CREATIONOPTIONLIST, Orvex::Gdal::kCreationOptionList);
+  driver->SetMetadataItem(GDAL_DMD_OPENOPTIONLIST, Orvex::Gdal::kOpenOptionList);
   driver->pfnIdentify = Orvex::Gdal::SIDDataset::Identify;
   driver->pfnOpen = Orvex::Gdal::SIDDataset::Open;
   driver->pfnCreateCopy = Orvex::Gdal::create_copy;
