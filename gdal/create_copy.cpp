@@ -29,11 +29,13 @@ const char* const kCreationOptionList =
     "<Option name='LEVELS' type='int' description='Wavelet levels (default: until the coarsest "
     "image is at most 64 pixels across)'/>"
     "<Option name='BIG_BLOCK' type='int' description='Big-block size in coefficients' "
-    "default='512'/>"
+    "default='256'/>"
     "<Option name='CODE_BLOCK' type='string' description='Code-block size, WxH or one number' "
-    "default='64x64'/>"
-    "<Option name='DITHER' type='boolean' description='Subtractive dither on the first band' "
-    "default='YES'/>"
+    "default='256x256'/>"
+    "<Option name='DITHER' type='boolean' description='Subtractive dither on the first band: "
+    "larger files at the same PSNR, and beyond its first twelve values the dither pattern is "
+    "this encoder&apos;s own, so such a file decodes exactly only with this decoder' "
+    "default='NO'/>"
     "</CreationOptionList>";
 
 namespace {
@@ -90,7 +92,7 @@ EncoderOptions encoder_options(char** options) {
     single[0] = height_item.data();
     o.code_block_height = whole_option(single, "H", 0, 1, 1 << 16);
   }
-  o.dither = CPLFetchBool(options, "DITHER", true);
+  o.dither = CPLFetchBool(options, "DITHER", o.dither);
   return o;
 }
 

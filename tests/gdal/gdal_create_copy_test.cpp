@@ -6,6 +6,7 @@
 
 #include <ogr_spatialref.h>
 
+#include "decoder/mrsid/mrsid_file.h"
 #include "tests/gdal/gdal_fixture.h"
 #include "tests/support/program_run.h"
 
@@ -98,6 +99,23 @@ TEST_F(CreateCopyTest, CreationOptionsReachTheEncoder) {
   EXPECT_LT(Orvex::TestSupport::read_file_bytes(scratch_.file("small.sid")).size(),
             Orvex::TestSupport::read_file_bytes(scratch_.file("fine.sid")).size());
   EXPECT_LT(Orvex::TestSupport::psnr(GdalTest::read_all(*coarse), pixels_), fine_psnr);
+}
+
+// As the encoder's defaults: no dither unless asked for (a dithered file decodes exactly only
+// with a decoder of the same pattern).
+TEST_F(CreateCopyTest, DitherIsOffUnlessAskedFor) {
+  Dataset tiff = make_geotiff(Orvex::PixelModel::kGrey);
+  const char* dither[] = {"DITHER=YES", nullptr};
+  const struct {
+    const char* name;
+    const char** options;
+    bool dithered;
+  } cases[] = {{"plain.sid", nullptr, false}, {"dithered.sid", dither, true}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(copy(*tiff, scratch_.file(c.name), c.options)) << CPLGetLastErrorMsg();
+    Orvex::MrSIDFile file(Orvex::FileSpecification(scratch_.file(c.name).c_str()), 0);
+    EXPECT_EQ(file.image()->dither_enabled(), c.dithered) << c.name;
+  }
 }
 
 TEST_F(CreateCopyTest, RefusesOtherSourcesAndBadOptions) {
