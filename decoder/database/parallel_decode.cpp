@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <sched.h>
 #endif
 
+#include "decoder/database/band_claim.h"
 #include "decoder/database/band_cut.h"
 #include "decoder/database/db_info.h"
 #include "decoder/database/mrsid_navigator.h"
@@ -115,6 +117,44 @@ class Crew {
     if (error_) std::rethrow_exception(error_);
   }
 
+  // The streamed bands, which workers that run out of bands split: one claim per band of the
+  // cut, made before the workers start, and one more for each split.
+  void claim_bands(const std::vector<Band>& bands, std::int32_t strip_rows) {
+    strip_rows_ = strip_rows;
+    for (const Band& band : bands) claims_.push_back(std::make_unique<BandClaim>(band, strip_rows));
+  }
+  bool has_claims() const { return !claims_.empty(); }
+  BandClaim* claim(std::size_t band) const {
+    std::lock_guard<std::mutex> hold(claims_mutex_);
+    return claims_[band].get();
+  }
+  // The rows of the claim with the most left, split off as a claim of their own; null when no
+  // claim has least_rows left.
+  BandClaim* split_largest(std::int64_t least_rows) {
+    std::lock_guard<std::mutex> hold(claims_mutex_);
+    BandClaim* largest = nullptr;
+    std::int64_t most = 0;
+    for (const auto& claim : claims_) {
+      const std::int64_t left = claim->rows_left();
+      if (left > most) {
+        most = left;
+        largest = claim.get();
+      }
+    }
+    if (!largest) return nullptr;
+    const std::optional<Band> rest = largest->split(least_rows);
+    if (!rest) return nullptr;
+    claims_.push_back(std::make_unique<BandClaim>(*rest, strip_rows_));
+    return claims_.back().get();
+  }
+  // Rows written of all claims.
+  std::int64_t rows_done() const {
+    std::lock_guard<std::mutex> hold(claims_mutex_);
+    std::int64_t done = 0;
+    for (const auto& claim : claims_) done += claim->rows_done();
+    return done;
+  }
+
  private:
   std::atomic<bool> stop_{false};
   std::vector<std::atomic<float>> progress_;
@@ -122,6 +162,9 @@ class Crew {
   std::condition_variable done_;
   std::size_t running_;
   std::exception_ptr error_;
+  mutable std::mutex claims_mutex_;
+  std::vector<std::unique_ptr<BandClaim>> claims_;
+  std::int32_t strip_rows_ = 1;
 };
 
 // A worker's callbacks: they stop when the crew stops and record the band's
@@ -132,31 +175,33 @@ class WorkerCallbacks : public Orvex_ProcessCallbacks {
 
   bool interrupted() override { return crew_.stopping(); }
   std::int32_t progress(float fraction) override {
-    crew_.set_progress(band_, fraction);
+    // A band split off has no share of its own: the streamed bands count their rows instead.
+    if (band_ != kSplitOff) crew_.set_progress(band_, fraction);
     return 0;
   }
+  static constexpr std::size_t kSplitOff = static_cast<std::size_t>(-1);
 
  private:
   Crew& crew_;
   std::size_t band_;
 };
 
-// Rows of a band go to the sink as rows of the region.
+// Rows of a band go to the sink as rows of the region, through the band's claim.
 class BandSink : public StripSink {
  public:
-  BandSink(StripSink& sink, std::int32_t first_row) : sink_(sink), first_row_(first_row) {}
+  BandSink(StripSink& sink, BandClaim& claim) : sink_(sink), claim_(claim) {}
   void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
                   std::int32_t row_bytes) override {
-    sink_.write_rows(first_row_ + first_row, rows, count, row_bytes);
+    claim_.deliver(sink_, claim_.band().first_row + first_row, rows, count, row_bytes);
   }
 
  private:
   StripSink& sink_;
-  std::int32_t first_row_;
+  BandClaim& claim_;
 };
 
-// Makes the band's buffer, which the decode then fills.
-using BufferMaker = std::function<std::unique_ptr<ImageBuffer>(const Band&)>;
+// Makes the band's buffer, which the decode then fills; the claim of a streamed band.
+using BufferMaker = std::function<std::unique_ptr<ImageBuffer>(const Band&, BandClaim*)>;
 
 // A band shorter than a strip is one strip of its own height: a band one row
 // high and very wide costs no more than its row.
@@ -165,7 +210,8 @@ std::int32_t strip_rows_of(const Band& band, std::int32_t strip_rows) {
 }
 
 void decode_band(const CountedPointer<MrSIDImage>& picture, const ParallelDecodeRequest& request,
-                 const Band& band, std::size_t index, const BufferMaker& make_buffer, Crew& crew) {
+                 const Band& band, std::size_t index, BandClaim* claim,
+                 const BufferMaker& make_buffer, Crew& crew) {
   MrSIDNavigator navigator(picture);
   navigator.set_level(request.level);
   const _rectangle& region = request.region;
@@ -173,23 +219,33 @@ void decode_band(const CountedPointer<MrSIDImage>& picture, const ParallelDecode
                                   region.y0 + band.first_row + band.rows - 1, 0));
   navigator.set_callbacks(CountedPointer<Orvex_ProcessCallbacks>(new WorkerCallbacks(crew, index)));
   navigator.set_rolling_decode(request.rolling);
-  std::unique_ptr<ImageBuffer> buffer = make_buffer(band);
+  std::unique_ptr<ImageBuffer> buffer = make_buffer(band, claim);
   buffer->set_background(request.background);
   buffer->strip_step.y = strip_rows_of(band, request.strip_rows);
-  navigator.decode(*buffer);
+  try {
+    navigator.decode(*buffer);
+  } catch (const BandEnded&) {
+    // A worker took the band's remaining rows.
+  }
+  if (claim) claim->finish();
 }
 
 void report(Orvex_ProcessCallbacks* callbacks, const Crew& crew, const std::vector<Band>& bands,
             std::int32_t height) {
   if (!callbacks) return;
   double done = 0.0;
-  for (std::size_t i = 0; i < bands.size(); ++i)
-    done += double{crew.progress_of(i)} * bands[i].rows;
+  if (crew.has_claims()) {
+    done = static_cast<double>(crew.rows_done());
+  } else {
+    for (std::size_t i = 0; i < bands.size(); ++i)
+      done += double{crew.progress_of(i)} * bands[i].rows;
+  }
   callbacks->progress(static_cast<float>(done / height));
 }
 
+// streamed: the bands go to a sink through claims, which may be split.
 void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequest& request,
-               const BufferMaker& make_buffer) {
+               const BufferMaker& make_buffer, bool streamed) {
   MrSIDImage* source = image.get();
   if (!source) throw NullPointerException();
   const std::int64_t height = request.region.height();
@@ -213,6 +269,12 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   for (auto& picture : pictures) picture.adopt(new WorkerImage(*source));
 
   Crew crew(bands.size(), worker_count);
+  if (streamed) crew.claim_bands(bands, strip_rows);
+  const std::int64_t width = std::max<std::int64_t>(request.region.width(), 1);
+  const std::int64_t least_rows_to_split =
+      request.least_pixels_to_split > 0
+          ? std::max<std::int64_t>((request.least_pixels_to_split + width - 1) / width, 2)
+          : 0;
   // Workers take the bands in turn from the top; one that finishes early takes the next.
   std::atomic<std::size_t> next_band{0};
   std::vector<std::thread> workers;
@@ -223,7 +285,15 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
         try {
           if (request.on_worker_start) request.on_worker_start();
           for (std::size_t i = next_band++; i < bands.size() && !crew.stopping(); i = next_band++)
-            decode_band(pictures[w], band_request, bands[i], i, make_buffer, crew);
+            decode_band(pictures[w], band_request, bands[i], i,
+                        crew.has_claims() ? crew.claim(i) : nullptr, make_buffer, crew);
+          // Then the rest of the band with the most rows left, for as long as one has enough.
+          while (crew.has_claims() && least_rows_to_split > 0 && !crew.stopping()) {
+            BandClaim* claim = crew.split_largest(least_rows_to_split);
+            if (!claim) break;
+            decode_band(pictures[w], band_request, claim->band(), WorkerCallbacks::kSplitOff, claim,
+                        make_buffer, crew);
+          }
         } catch (...) {
           crew.fail(std::current_exception());
         }
@@ -271,9 +341,12 @@ void decode_parallel(const CountedPointer<MrSIDImage>& image, const ParallelDeco
                      void* memory) {
   const std::int64_t row_bytes = parallel_decode_row_bytes(request);
   auto* rows = static_cast<std::uint8_t*>(memory);
-  run_bands(image, request, [&](const Band& band) {
-    return std::make_unique<ImageBuffer>(request.layout, rows + band.first_row * row_bytes);
-  });
+  run_bands(
+      image, request,
+      [&](const Band& band, BandClaim*) {
+        return std::make_unique<ImageBuffer>(request.layout, rows + band.first_row * row_bytes);
+      },
+      false);
 }
 
 void decode_parallel(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequest& request,
@@ -292,11 +365,15 @@ void decode_parallel(const CountedPointer<MrSIDImage>& image, const ParallelDeco
         : StreamingImageBuffer(info, width, strip_rows, *sink, clear), sink_(std::move(sink)) {}
     std::unique_ptr<BandSink> sink_;
   };
-  run_bands(image, request, [&](const Band& band) -> std::unique_ptr<ImageBuffer> {
-    auto band_sink = std::make_unique<BandSink>(sink, band.first_row);
-    return std::make_unique<StreamingBand>(request.layout, width, strip_rows_of(band, strip_rows),
-                                           std::move(band_sink), clear_strips);
-  });
+  run_bands(
+      image, request,
+      [&](const Band& band, BandClaim* claim) -> std::unique_ptr<ImageBuffer> {
+        auto band_sink = std::make_unique<BandSink>(sink, *claim);
+        return std::make_unique<StreamingBand>(request.layout, width,
+                                               strip_rows_of(band, strip_rows),
+                                               std::move(band_sink), clear_strips);
+      },
+      true);
 }
 
 }  // namespace Orvex

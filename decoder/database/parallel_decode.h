@@ -45,6 +45,10 @@ struct ParallelDecodeRequest {
   // bands of unequal cost, but each band's first strip decodes its margins
   // anew.
   int bands_per_thread = 1;
+  // Streamed to a sink, a band that has at least this many pixels left is split for a worker
+  // that has run out of bands: the worker takes the rows below a strip boundary near the middle
+  // of what is left (each such start costs a band's margins). 0 or less: never.
+  std::int64_t least_pixels_to_split = std::int64_t{1} << 21;
   // Each band walks down with one rolling synthesis (MrSIDNavigator::set_rolling_decode):
   // a few rows of each level held instead of a strip's planes. False: a tree per strip. The
   // bytes are the same.
@@ -73,9 +77,11 @@ std::int64_t parallel_decode_row_bytes(const ParallelDecodeRequest& request);
 void decode_parallel(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequest& request,
                      void* memory);
 
-// Decodes strip by strip into the sink, each strip once. The sink is called
-// from the worker threads at once: in order from the top within a band, in no
-// order across bands. Only each worker's strip memory is held.
+// Decodes strip by strip into the sink, each row once. The sink is called
+// from the worker threads at once: in order from the top within what one
+// worker decodes of a band (a worker that runs out of bands may take the rest
+// of one, see least_pixels_to_split), in no order across them. Only each
+// worker's strip memory is held.
 void decode_parallel(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequest& request,
                      StripSink& sink);
 

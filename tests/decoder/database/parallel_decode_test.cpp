@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -228,6 +230,52 @@ class StopAfterFirstStrip : public Orvex::Orvex_ProcessCallbacks, public Orvex::
   bool asked_ = false;
   bool released_ = false;
 };
+
+// Holds the band at the top after its first strip until the other worker, done with its own
+// band, has taken rows of the top band's rest and written them (rows above its own first).
+class SplitWatchingSink : public Orvex::StripSink {
+ public:
+  explicit SplitWatchingSink(Decoded& into) : collect(into) {}
+  void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                  std::int32_t row_bytes) override {
+    collect.write_rows(first_row, rows, count, row_bytes);
+    std::unique_lock<std::mutex> hold(mutex_);
+    const std::thread::id me = std::this_thread::get_id();
+    if (first_row == 0) {
+      top_ = me;
+      taken_.wait_for(hold, std::chrono::seconds(20), [this] { return split_taken; });
+      return;
+    }
+    if (me == top_) return;
+    const auto [first, added] = first_rows_.try_emplace(me, first_row);
+    if (!added && first_row < first->second) {
+      split_taken = true;
+      taken_.notify_all();
+    }
+  }
+  CollectingSink collect;
+  bool split_taken = false;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable taken_;
+  std::thread::id top_;
+  std::map<std::thread::id, std::int32_t> first_rows_;
+};
+
+TEST_F(ParallelStopTest, AWorkerOutOfBandsTakesTheRestOfABandThatLags) {
+  Orvex::ParallelDecodeRequest request = whole(2);
+  request.least_pixels_to_split = 1;
+  Decoded streamed = blank_decode(request.region, false, 0);
+  SplitWatchingSink sink(streamed);
+  Orvex::decode_parallel(coded_->image(), request, sink);
+  EXPECT_TRUE(sink.split_taken);
+  clear_padding(streamed);
+  EXPECT_EQ(streamed,
+            Orvex::TestSupport::decode_view(coded_->image(), 0, request.region, false, 128, {}, 0));
+  EXPECT_TRUE(std::all_of(sink.collect.deliveries.begin(), sink.collect.deliveries.end(),
+                          [](int n) { return n == 1; }));
+}
 
 TEST_F(ParallelStopTest, EachWorkerStartsOnItsOwnThreadOnce) {
   std::mutex mutex;
