@@ -263,18 +263,24 @@ class SplitWatchingSink : public Orvex::StripSink {
   std::map<std::thread::id, std::int32_t> first_rows_;
 };
 
+// With the rolling decode and with a tree per strip.
 TEST_F(ParallelStopTest, AWorkerOutOfBandsTakesTheRestOfABandThatLags) {
-  Orvex::ParallelDecodeRequest request = whole(2);
-  request.least_pixels_to_split = 1;
-  Decoded streamed = blank_decode(request.region, false, 0);
-  SplitWatchingSink sink(streamed);
-  Orvex::decode_parallel(coded_->image(), request, sink);
-  EXPECT_TRUE(sink.split_taken);
-  clear_padding(streamed);
-  EXPECT_EQ(streamed,
-            Orvex::TestSupport::decode_view(coded_->image(), 0, request.region, false, 128, {}, 0));
-  EXPECT_TRUE(std::all_of(sink.collect.deliveries.begin(), sink.collect.deliveries.end(),
-                          [](int n) { return n == 1; }));
+  for (const bool rolling : {true, false}) {
+    Orvex::ParallelDecodeRequest request = whole(2);
+    request.least_pixels_to_split = 1;
+    request.rolling = rolling;
+    Decoded streamed = blank_decode(request.region, false, 0);
+    SplitWatchingSink sink(streamed);
+    Orvex::decode_parallel(coded_->image(), request, sink);
+    EXPECT_TRUE(sink.split_taken) << "rolling " << rolling;
+    clear_padding(streamed);
+    EXPECT_EQ(streamed, Orvex::TestSupport::decode_view(coded_->image(), 0, request.region, false,
+                                                        128, {}, 0))
+        << "rolling " << rolling;
+    EXPECT_TRUE(std::all_of(sink.collect.deliveries.begin(), sink.collect.deliveries.end(),
+                            [](int n) { return n == 1; }))
+        << "rolling " << rolling;
+  }
 }
 
 TEST_F(ParallelStopTest, EachWorkerStartsOnItsOwnThreadOnce) {
