@@ -122,8 +122,10 @@ class Crew {
   void claim_bands(const std::vector<Band>& bands, std::int32_t strip_rows) {
     strip_rows_ = strip_rows;
     for (const Band& band : bands) claims_.push_back(std::make_unique<BandClaim>(band, strip_rows));
+    claimed_ = true;
   }
-  bool has_claims() const { return !claims_.empty(); }
+  // Set before the workers start, read without the lock.
+  bool has_claims() const { return claimed_; }
   BandClaim* claim(std::size_t band) const {
     std::lock_guard<std::mutex> hold(claims_mutex_);
     return claims_[band].get();
@@ -164,6 +166,7 @@ class Crew {
   std::exception_ptr error_;
   mutable std::mutex claims_mutex_;
   std::vector<std::unique_ptr<BandClaim>> claims_;
+  bool claimed_ = false;
   std::int32_t strip_rows_ = 1;
 };
 
