@@ -274,9 +274,10 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   Crew crew(bands.size(), worker_count);
   if (streamed) crew.claim_bands(bands, strip_rows);
   const std::int64_t width = std::max<std::int64_t>(request.region.width(), 1);
+  const std::int64_t least_pixels = request.least_pixels_to_split;
   const std::int64_t least_rows_to_split =
-      request.least_pixels_to_split > 0
-          ? std::max<std::int64_t>((request.least_pixels_to_split + width - 1) / width, 2)
+      least_pixels > 0
+          ? std::max<std::int64_t>(least_pixels / width + (least_pixels % width != 0), 2)
           : 0;
   // Workers take the bands in turn from the top; one that finishes early takes the next.
   std::atomic<std::size_t> next_band{0};
