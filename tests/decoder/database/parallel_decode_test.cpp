@@ -8,17 +8,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "decoder/color/transformer_registry.h"
+#include "decoder/foundation/exception.h"
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/interrupt.h"
 #include "decoder/mrsid/mrsid_file.h"
 #include "plugin/page_decode.h"
 #include "tests/support/decode_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -343,6 +349,60 @@ TEST_F(ParallelStopTest, AWorkersFailureReachesTheCallerAndStopsTheOthers) {
   const Decoded expected =
       Orvex::TestSupport::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
   EXPECT_EQ(decode_into_memory(*coded_, whole(3), false, 0), expected);
+}
+
+// Damaged files: the parallel decode, its bands moved and split, fails where one navigator fails
+// and gives its bytes where that one does not.
+TEST(ParallelDecodeDamageTest, FailsWhereOneNavigatorFailsAndGivesItsBytesElsewhere) {
+  Orvex::register_standard_factories();
+  EncodeSettings settings;
+  settings.code_block_height = 32;
+  settings.big_block_size = 96;
+  const std::vector<std::uint8_t> good = Orvex::TestSupport::encode_picture_bytes(
+      Orvex::TestSupport::synthetic_picture(120, 640, PixelModel::kRgb, 5), settings);
+  Orvex::TestSupport::ScratchFolder scratch;
+  std::mt19937 random(7);
+  int opened = 0, failed = 0;
+  for (int variant = 0; variant < 40; ++variant) {
+    std::vector<std::uint8_t> bytes = good;
+    const std::size_t header = bytes.size() / 8;
+    for (int k = 0; k < 3; ++k)
+      bytes[header + random() % (bytes.size() - header)] ^=
+          static_cast<std::uint8_t>(1 + random() % 255);
+    const std::string path = scratch.file("damaged" + std::to_string(variant) + ".sid");
+    Orvex::TestSupport::write_file(path, bytes);
+    std::unique_ptr<Orvex::MrSIDFile> file;
+    try {
+      file = std::make_unique<Orvex::MrSIDFile>(Orvex::FileSpecification(path.c_str()), 0);
+    } catch (const Orvex::Exception&) {
+      continue;
+    }
+    ++opened;
+    const Orvex::_dimension<int> size = file->image()->size_at_level(0);
+    const _rectangle view = rect(0, 0, size.width, size.height);
+    std::optional<Decoded> expected;
+    try {
+      expected = Orvex::TestSupport::decode_view(file->image(), 0, view, false, 16, {}, 0);
+    } catch (const Orvex::Exception&) {
+    }
+    Orvex::ParallelDecodeRequest request = request_for(0, view, false, 3, 16);
+    request.least_pixels_to_split = 1;
+    Decoded streamed = blank_decode(view, false, 0);
+    CollectingSink sink(streamed);
+    bool threw = false;
+    try {
+      Orvex::decode_parallel(file->image(), request, sink);
+    } catch (const Orvex::Exception&) {
+      threw = true;
+    }
+    failed += threw;
+    EXPECT_EQ(threw, !expected) << "variant " << variant;
+    if (threw || !expected) continue;
+    clear_padding(streamed);
+    EXPECT_EQ(streamed, *expected) << "variant " << variant;
+  }
+  EXPECT_GT(opened, 20);
+  EXPECT_GT(failed, 0);
 }
 
 TEST(ParallelDecodeRequestTest, ANegativeRegionIsRefused) {
