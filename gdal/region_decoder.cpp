@@ -75,19 +75,15 @@ void RegionDecoder::decode(std::int32_t level, const _rectangle& rect,
   memory.resize(width * height * pixel_bytes());
   if (on_threads(rect)) {
     decode_parallel(image_, parallel_request(level, rect), memory.data());
-    region.level = level;
-    region.rect = rect;
-    region.samples = std::move(memory);
-    return;
+  } else {
+    MrSIDNavigator navigator(image_);
+    navigator.set_level(level);
+    navigator.set_region(rect);
+    navigator.set_rolling_decode(true);
+    ImageBuffer buffer(layout_, memory.data());
+    buffer.set_background(image_->default_pixel());
+    navigator.decode(buffer);
   }
-
-  MrSIDNavigator navigator(image_);
-  navigator.set_level(level);
-  navigator.set_region(rect);
-  navigator.set_rolling_decode(true);
-  ImageBuffer buffer(layout_, memory.data());
-  buffer.set_background(image_->default_pixel());
-  navigator.decode(buffer);
 
   region.level = level;
   region.rect = rect;

@@ -44,14 +44,18 @@ constexpr auto kRelayPeriod = std::chrono::milliseconds(20);
 // that spares more.
 constexpr std::int64_t kRowCostInPassedSamples = 2;
 
+bool reaches_outside(const ParallelDecodeRequest& request, const MrSIDImage& image) {
+  const _dimension<int> size = image.size_at_level(request.level);
+  const _rectangle& view = request.region;
+  return view.x0 < 0 || view.y0 < 0 || view.x1 >= size.width || view.y1 >= size.height;
+}
+
 // Moves the band starts of an even cut to spare the bands passing through code blocks. Only for
 // a region inside the picture, where every row costs its decoding.
 void begin_bands_near_code_block_tops(const MrSIDImage& image, const ParallelDecodeRequest& request,
                                       std::vector<Band>& bands) {
-  if (bands.size() < 2) return;
-  const _dimension<int> size = image.size_at_level(request.level);
+  if (bands.size() < 2 || reaches_outside(request, image)) return;
   const _rectangle& view = request.region;
-  if (view.x0 < 0 || view.y0 < 0 || view.x1 >= size.width || view.y1 >= size.height) return;
   const std::vector<Band> even = bands;
   try {
     PassThroughCost cost(image, request.level, view);
@@ -317,12 +321,6 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   for (std::thread& worker : workers) worker.join();
   crew.rethrow_failure();
   if (callbacks) callbacks->progress(1.0f);
-}
-
-bool reaches_outside(const ParallelDecodeRequest& request, const MrSIDImage& image) {
-  const _dimension<int> size = image.size_at_level(request.level);
-  const _rectangle& view = request.region;
-  return view.x0 < 0 || view.y0 < 0 || view.x1 >= size.width || view.y1 >= size.height;
 }
 
 }  // namespace
