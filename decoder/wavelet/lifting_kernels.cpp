@@ -45,8 +45,27 @@ void plain_lift_interleave(float* __restrict out, const float* __restrict even,
   }
 }
 
-const LiftingKernels kPlainKernels{"plain", &plain_lift, &plain_interleave, &plain_lift_from,
-                                   &plain_lift_interleave};
+// The four steps one after the other: the reference that the others equal, and as fast as
+// the plain kernels get (a loop over columns with the four steps in it does not vectorise).
+void plain_lift_four_steps(const SweepRows& r, const SweepFactors& f, int count) {
+  plain_lift(r.even_t, r.odd_t1, r.odd_t, f.first, count);
+  plain_lift(r.odd_t1, r.even_t1, r.even_t, f.second, count);
+  plain_lift(r.even_t1, r.odd_t2, r.odd_t1, f.third, count);
+  plain_lift(r.odd_t2, r.even_t2, r.even_t1, f.fourth, count);
+}
+
+// The same rows from sample `from` on.
+SweepRows rows_from(const SweepRows& r, int from) {
+  return {r.even_t + from,  r.odd_t + from,  r.odd_t1 + from,
+          r.even_t1 + from, r.odd_t2 + from, r.even_t2 + from};
+}
+
+const LiftingKernels kPlainKernels{"plain",
+                                   &plain_lift,
+                                   &plain_interleave,
+                                   &plain_lift_from,
+                                   &plain_lift_interleave,
+                                   &plain_lift_four_steps};
 
 #if ORVEX_X86_KERNELS
 
@@ -102,8 +121,35 @@ ORVEX_AVX2 void avx2_lift_interleave(float* out, const float* even, const float*
   plain_lift_interleave(out + 2 * k, even + k, odd + k, factor, pairs - k);
 }
 
-const LiftingKernels kAvx2Kernels{"avx2", &avx2_lift, &avx2_interleave, &avx2_lift_from,
-                                  &avx2_lift_interleave};
+// All six rows are loaded before the first store: rows a multiple of 4 KiB apart alias in the
+// processor's store-to-load check, and a load behind a store to such a row may wait for it
+// (with the stores between the loads, this loop was the slower one).
+ORVEX_AVX2 void avx2_lift_four_steps(const SweepRows& r, const SweepFactors& f, int count) {
+  const __m256 f1 = _mm256_set1_ps(f.first), f2 = _mm256_set1_ps(f.second),
+               f3 = _mm256_set1_ps(f.third), f4 = _mm256_set1_ps(f.fourth);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256 odd_t = _mm256_loadu_ps(r.odd_t + i), odd_t1 = _mm256_loadu_ps(r.odd_t1 + i),
+                 odd_t2 = _mm256_loadu_ps(r.odd_t2 + i), even_t = _mm256_loadu_ps(r.even_t + i),
+                 even_t1 = _mm256_loadu_ps(r.even_t1 + i), even_t2 = _mm256_loadu_ps(r.even_t2 + i);
+    const __m256 step1 = _mm256_add_ps(even_t, _mm256_mul_ps(f1, _mm256_add_ps(odd_t1, odd_t)));
+    const __m256 step2 = _mm256_add_ps(odd_t1, _mm256_mul_ps(f2, _mm256_add_ps(even_t1, step1)));
+    const __m256 step3 = _mm256_add_ps(even_t1, _mm256_mul_ps(f3, _mm256_add_ps(odd_t2, step2)));
+    const __m256 step4 = _mm256_add_ps(odd_t2, _mm256_mul_ps(f4, _mm256_add_ps(even_t2, step3)));
+    _mm256_storeu_ps(r.even_t + i, step1);
+    _mm256_storeu_ps(r.odd_t1 + i, step2);
+    _mm256_storeu_ps(r.even_t1 + i, step3);
+    _mm256_storeu_ps(r.odd_t2 + i, step4);
+  }
+  plain_lift_four_steps(rows_from(r, i), f, count - i);
+}
+
+const LiftingKernels kAvx2Kernels{"avx2",
+                                  &avx2_lift,
+                                  &avx2_interleave,
+                                  &avx2_lift_from,
+                                  &avx2_lift_interleave,
+                                  &avx2_lift_four_steps};
 
 // Sixteen samples per step; what is left goes through the AVX2 kernels.
 
@@ -177,8 +223,71 @@ ORVEX_AVX512 void avx512_lift_interleave(float* out, const float* even, const fl
   avx2_lift_interleave(out + 2 * k, even + k, odd + k, factor, pairs - k);
 }
 
-const LiftingKernels kAvx512Kernels{"avx512", &avx512_lift, &avx512_interleave, &avx512_lift_from,
-                                    &avx512_lift_interleave};
+// The four steps on sixteen samples from i: a chain of twelve operations, which the loop
+// below runs for two vectors side by side.
+struct Avx512FourSteps {
+  float* even_t;
+  const float* odd_t;
+  float* odd_t1;
+  float* even_t1;
+  float* odd_t2;
+  const float* even_t2;
+  __m512 f1, f2, f3, f4;
+  ORVEX_AVX512 void operator()(int i) const {
+    const __m512 o0 = _mm512_loadu_ps(odd_t + i), o1 = _mm512_loadu_ps(odd_t1 + i),
+                 o2 = _mm512_loadu_ps(odd_t2 + i), e0 = _mm512_loadu_ps(even_t + i),
+                 e1 = _mm512_loadu_ps(even_t1 + i), e2 = _mm512_loadu_ps(even_t2 + i);
+    const __m512 step1 = _mm512_add_ps(e0, _mm512_mul_ps(f1, _mm512_add_ps(o1, o0)));
+    const __m512 step2 = _mm512_add_ps(o1, _mm512_mul_ps(f2, _mm512_add_ps(e1, step1)));
+    const __m512 step3 = _mm512_add_ps(e1, _mm512_mul_ps(f3, _mm512_add_ps(o2, step2)));
+    const __m512 step4 = _mm512_add_ps(o2, _mm512_mul_ps(f4, _mm512_add_ps(e2, step3)));
+    _mm512_storeu_ps(even_t + i, step1);
+    _mm512_storeu_ps(odd_t1 + i, step2);
+    _mm512_storeu_ps(even_t1 + i, step3);
+    _mm512_storeu_ps(odd_t2 + i, step4);
+  }
+};
+
+// Rows of fewer samples than this go through avx512_lift step by step: their three rows stay in
+// the first-level cache through a step, where the chain of the four steps at once costs more
+// than the loads it saves (against the four passes, rows of 2048 samples took about 1.2 times the
+// time, 4096 0.84 and 8192 0.80).
+constexpr int kLeastSamplesForFourAvx512Steps = 3072;
+
+ORVEX_AVX512 void avx512_lift_four_steps(const SweepRows& r, const SweepFactors& f, int count) {
+  if (count < kLeastSamplesForFourAvx512Steps) {
+    avx512_lift(r.even_t, r.odd_t1, r.odd_t, f.first, count);
+    avx512_lift(r.odd_t1, r.even_t1, r.even_t, f.second, count);
+    avx512_lift(r.even_t1, r.odd_t2, r.odd_t1, f.third, count);
+    avx512_lift(r.odd_t2, r.even_t2, r.even_t1, f.fourth, count);
+    return;
+  }
+  int i = samples_before_line(r.even_t, count);
+  plain_lift_four_steps(r, f, i);
+  const Avx512FourSteps four{r.even_t,
+                             r.odd_t,
+                             r.odd_t1,
+                             r.even_t1,
+                             r.odd_t2,
+                             r.even_t2,
+                             _mm512_set1_ps(f.first),
+                             _mm512_set1_ps(f.second),
+                             _mm512_set1_ps(f.third),
+                             _mm512_set1_ps(f.fourth)};
+  for (; i + 32 <= count; i += 32) {
+    four(i);
+    four(i + 16);
+  }
+  for (; i + 16 <= count; i += 16) four(i);
+  avx2_lift_four_steps(rows_from(r, i), f, count - i);
+}
+
+const LiftingKernels kAvx512Kernels{"avx512",
+                                    &avx512_lift,
+                                    &avx512_interleave,
+                                    &avx512_lift_from,
+                                    &avx512_lift_interleave,
+                                    &avx512_lift_four_steps};
 
 #endif  // ORVEX_X86_KERNELS
 

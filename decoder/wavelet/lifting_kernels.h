@@ -8,6 +8,23 @@
 
 namespace Orvex {
 
+// The six rows that the four lifting steps of one sweep position t touch, none overlapping
+// another: step one lifts even row t from odd rows t - 1 and t, step two odd row t - 1 from even
+// rows t - 1 and t, step three even row t - 1 from odd rows t - 2 and t - 1, and step four odd
+// row t - 2 from even rows t - 2 and t - 1.
+struct SweepRows {
+  float* even_t;
+  const float* odd_t;
+  float* odd_t1;
+  float* even_t1;
+  float* odd_t2;
+  const float* even_t2;
+};
+// The factors of the four steps, in their order.
+struct SweepFactors {
+  float first, second, third, fourth;
+};
+
 // Every kernel gives bit for bit what the plain one gives: the same operations on each
 // sample, in the same order, with no fused multiply-add.
 struct LiftingKernels {
@@ -22,6 +39,9 @@ struct LiftingKernels {
   // out[2k] = even[k] and out[2k + 1] = odd[k] + factor * (even[k] + even[k + 1]) for
   // k < pairs (even[pairs] is read): the last lifting step written interleaved.
   void (*lift_interleave)(float* out, const float* even, const float* odd, float factor, int pairs);
+  // The four steps of one sweep position on samples 0 .. count - 1 of its rows, each as lift
+  // gives it after the steps before it: the rows go through the cache once, not four times.
+  void (*lift_four_steps)(const SweepRows& rows, const SweepFactors& factors, int count);
 };
 
 // The plain kernels first, then those this processor runs, fastest last.

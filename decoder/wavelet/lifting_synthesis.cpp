@@ -94,6 +94,11 @@ struct LiftingSweep {
         begin4(ceil_half(first - 1)),
         end4(floor_half(last - 1)) {}
   std::int64_t begin() const { return begin1; }
+  // Whether position t runs every step, as it does away from the ends of the window.
+  bool all_four_steps_at(std::int64_t t) const {
+    return t >= begin1 && t <= end1 && t - 1 >= begin2 && t - 1 <= end2 && t - 1 >= begin3 &&
+           t - 1 <= end3 && t - 2 >= begin4 && t - 2 <= end4;
+  }
   std::int64_t end() const { return std::max<std::int64_t>(end1, wide(end4) + 2); }  // inclusive
 
   void step(const LiftingRows& rows, std::int64_t t, std::ptrdiff_t x, int count) const {
@@ -106,6 +111,18 @@ struct LiftingSweep {
   // row is only fetched once no later fetch of the step can move it.
   template <class Even, class Odd>
   void step_on(Even&& even, Odd&& odd, std::int64_t t, int count) const {
+    if (all_four_steps_at(t)) {
+      // The rows in the order that the four steps below fetch them.
+      const float* odd_t = odd(t);
+      float* odd_t1 = odd(t - 1);
+      float* even_t = even(t);
+      float* even_t1 = even(t - 1);
+      float* odd_t2 = odd(t - 2);
+      const float* even_t2 = even(t - 2);
+      lifting_kernels().lift_four_steps({even_t, odd_t, odd_t1, even_t1, odd_t2, even_t2},
+                                        {-kLiftDelta, -kLiftGamma, kLiftBeta, kLiftAlpha}, count);
+      return;
+    }
     if (t <= end1) {
       const float* newer = odd(t);
       const float* older = odd(t - 1);

@@ -22,6 +22,15 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
+const SweepFactors kFactors{-0.44350684f, -0.8829111f, 0.052980117f, 1.5861344f};
+
+// Rows even t, odd t, odd t - 1, even t - 1, odd t - 2 and even t - 2 of a sweep position, one
+// after the other in block, each `offset` samples into its place of count + offset.
+SweepRows sweep_rows(std::vector<float>& block, int count, int offset) {
+  auto row = [&](int k) { return block.data() + k * (count + offset) + offset; };
+  return {row(0), row(1), row(2), row(3), row(4), row(5)};
+}
+
 // Counts around the vector widths, and offsets that leave the rows unaligned.
 TEST(LiftingKernels, EveryKernelEqualsThePlainOne) {
   const std::vector<const LiftingKernels*> kernels = runnable_lifting_kernels();
@@ -62,6 +71,14 @@ TEST(LiftingKernels, EveryKernelEqualsThePlainOne) {
                                 factor, count);
         EXPECT_TRUE(same_bits(lifted_expected, lifted_got))
             << kernel->name << " lift_interleave " << count;
+
+        // Six rows side by side in one block, each starting `offset` samples into its place.
+        const std::vector<float> six = random_samples(6 * (count + offset), rng);
+        std::vector<float> four_expected = six, four_got = six;
+        kernels.front()->lift_four_steps(sweep_rows(four_expected, count, offset), kFactors, count);
+        kernel->lift_four_steps(sweep_rows(four_got, count, offset), kFactors, count);
+        EXPECT_TRUE(same_bits(four_expected, four_got))
+            << kernel->name << " lift_four_steps " << count;
       }
     }
   }
@@ -82,6 +99,23 @@ TEST(LiftingKernels, PlainKernelsFollowTheirFormulas) {
   std::vector<float> lifted(5, 9.0f);
   plain.lift_interleave(lifted.data(), a.data(), b.data(), 0.5f, 2);
   EXPECT_EQ(lifted, (std::vector<float>{1.0f, 4.0f, 1.0f, 1.5f, 9.0f}));
+}
+
+// The four steps of a sweep position at once are the four lifts one after the other.
+TEST(LiftingKernels, FourStepsAreTheLiftsInTheirOrder) {
+  const LiftingKernels& plain = *runnable_lifting_kernels().front();
+  std::mt19937 rng(11);
+  constexpr int kCount = 37;
+  const std::vector<float> six = random_samples(6 * kCount, rng);
+  std::vector<float> expected = six, got = six;
+  const SweepRows e = sweep_rows(expected, kCount, 0);
+  plain.lift(e.even_t, e.odd_t1, e.odd_t, kFactors.first, kCount);
+  plain.lift(e.odd_t1, e.even_t1, e.even_t, kFactors.second, kCount);
+  plain.lift(e.even_t1, e.odd_t2, e.odd_t1, kFactors.third, kCount);
+  plain.lift(e.odd_t2, e.even_t2, e.even_t1, kFactors.fourth, kCount);
+  plain.lift_four_steps(sweep_rows(got, kCount, 0), kFactors, kCount);
+  EXPECT_TRUE(same_bits(expected, got));
+  EXPECT_FALSE(same_bits(six, got));
 }
 
 }  // namespace
