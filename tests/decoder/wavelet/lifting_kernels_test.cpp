@@ -31,7 +31,8 @@ SweepRows sweep_rows(std::vector<float>& block, int count, int offset) {
   return {row(0), row(1), row(2), row(3), row(4), row(5)};
 }
 
-// Counts around the vector widths, and offsets that leave the rows unaligned.
+// Counts around the vector widths and the widths where a kernel changes its way, and offsets
+// that leave the rows unaligned.
 TEST(LiftingKernels, EveryKernelEqualsThePlainOne) {
   const std::vector<const LiftingKernels*> kernels = runnable_lifting_kernels();
   ASSERT_STREQ(kernels.front()->name, "plain");
@@ -39,7 +40,7 @@ TEST(LiftingKernels, EveryKernelEqualsThePlainOne) {
   std::mt19937 rng(5);
   const float factor = -0.8829111f;
   for (const LiftingKernels* kernel : kernels) {
-    for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47, 64, 1001}) {
+    for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47, 64, 1001, 3072, 4111}) {
       for (int offset : {0, 1, 3}) {
         const std::vector<float> a = random_samples(count + offset, rng);
         const std::vector<float> b = random_samples(count + offset, rng);
