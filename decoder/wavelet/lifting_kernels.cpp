@@ -65,7 +65,8 @@ const LiftingKernels kPlainKernels{"plain",
                                    &plain_interleave,
                                    &plain_lift_from,
                                    &plain_lift_interleave,
-                                   &plain_lift_four_steps};
+                                   &plain_lift_four_steps,
+                                   nullptr};
 
 #if ORVEX_X86_KERNELS
 
@@ -149,7 +150,8 @@ const LiftingKernels kAvx2Kernels{"avx2",
                                   &avx2_interleave,
                                   &avx2_lift_from,
                                   &avx2_lift_interleave,
-                                  &avx2_lift_four_steps};
+                                  &avx2_lift_four_steps,
+                                  nullptr};
 
 // Sixteen samples per step; what is left goes through the AVX2 kernels.
 
@@ -282,12 +284,115 @@ ORVEX_AVX512 void avx512_lift_four_steps(const SweepRows& r, const SweepFactors&
   avx2_lift_four_steps(rows_from(r, i), f, count - i);
 }
 
+// One pair of synthesize_pairs, each step as the passes compute it (the recomputed values are
+// the same operations on the same samples).
+void one_pair(float* out, const float* low, const float* high, int k, const SweepFactors& f) {
+  auto even1 = [&](int i) { return low[i] + f.first * (high[i - 1] + high[i]); };
+  auto odd2 = [&](int i) { return high[i] + f.second * (even1(i) + even1(i + 1)); };
+  auto even3 = [&](int i) { return even1(i) + f.third * (odd2(i - 1) + odd2(i)); };
+  const float even = even3(k);
+  out[2 * k] = even;
+  out[2 * k + 1] = odd2(k) + f.fourth * (even + even3(k + 1));
+}
+
+struct Avx512StepFactors {
+  __m512 first, second, third, fourth;
+};
+
+// Step one at the sixteen even indices from i.
+ORVEX_AVX512 inline __m512 avx512_even1(const float* low, const float* high, int i,
+                                        const Avx512StepFactors& c) {
+  return _mm512_add_ps(_mm512_loadu_ps(low + i),
+                       _mm512_mul_ps(c.first, _mm512_add_ps(_mm512_loadu_ps(high + i - 1),
+                                                            _mm512_loadu_ps(high + i))));
+}
+
+// target + factor * (a + b), as the passes compute it.
+ORVEX_AVX512 inline __m512 avx512_step(__m512 target, __m512 factor, __m512 a, __m512 b) {
+  return _mm512_add_ps(target, _mm512_mul_ps(factor, _mm512_add_ps(a, b)));
+}
+
+// The sixteen values from one index later (lanes 1 .. 15 of v, lane 0 of after) and from one
+// index earlier (lane 15 of before, lanes 0 .. 14 of v). The masked form with every lane set
+// is the plain one; the unmasked one draws a false warning from GCC 12.
+ORVEX_AVX512 inline __m512 avx512_one_later(__m512 v, __m512 after) {
+  const __m512i a = _mm512_castps_si512(after);
+  return _mm512_castsi512_ps(_mm512_mask_alignr_epi32(a, 0xFFFF, a, _mm512_castps_si512(v), 1));
+}
+ORVEX_AVX512 inline __m512 avx512_one_earlier(__m512 v, __m512 before) {
+  const __m512i a = _mm512_castps_si512(v);
+  return _mm512_castsi512_ps(
+      _mm512_mask_alignr_epi32(a, 0xFFFF, a, _mm512_castps_si512(before), 15));
+}
+
+ORVEX_AVX512 inline void avx512_store_pairs(float* out, __m512 even, __m512 odd) {
+  _mm512_storeu_ps(out, _mm512_permutex2var_ps(even, avx512_interleave_low(), odd));
+  _mm512_storeu_ps(out + 16, _mm512_permutex2var_ps(even, avx512_interleave_high(), odd));
+}
+
+// Sixteen pairs from k on their own: each step's values at the neighbouring indices are made
+// again (ten steps' work for four), for the last blocks, where the pipeline below would read
+// past the row.
+ORVEX_AVX512 inline void avx512_pairs_alone(float* out, const float* low, const float* high, int k,
+                                            const Avx512StepFactors& c) {
+  const __m512 even1_before = avx512_even1(low, high, k - 1, c);
+  const __m512 even1 = avx512_even1(low, high, k, c);
+  const __m512 even1_next = avx512_even1(low, high, k + 1, c);
+  const __m512 even1_after = avx512_even1(low, high, k + 2, c);
+  const __m512 odd2_before =
+      avx512_step(_mm512_loadu_ps(high + k - 1), c.second, even1_before, even1);
+  const __m512 odd2 = avx512_step(_mm512_loadu_ps(high + k), c.second, even1, even1_next);
+  const __m512 odd2_next =
+      avx512_step(_mm512_loadu_ps(high + k + 1), c.second, even1_next, even1_after);
+  const __m512 even3 = avx512_step(even1, c.third, odd2_before, odd2);
+  const __m512 even3_next = avx512_step(even1_next, c.third, odd2, odd2_next);
+  avx512_store_pairs(out + 2 * k, even3, avx512_step(odd2, c.fourth, even3, even3_next));
+}
+
+// Block after block of sixteen pairs, every step once: a block's last step needs step three
+// one index into the next block, which needs step two there, which needs step one two indices
+// in; so step one runs two blocks ahead, steps two and three one block ahead, and the blocks
+// hand their values on in registers.
+ORVEX_AVX512 void avx512_synthesize_pairs(float* out, const float* low, const float* high,
+                                          int pairs, const SweepFactors& f) {
+  const Avx512StepFactors c{_mm512_set1_ps(f.first), _mm512_set1_ps(f.second),
+                            _mm512_set1_ps(f.third), _mm512_set1_ps(f.fourth)};
+  int k = 0;
+  if (pairs >= 48) {
+    // Step two at index -1, for step three at index 0: lane 15 of the block before.
+    const float even1_minus1 = low[-1] + f.first * (high[-2] + high[-1]);
+    const float even1_0 = low[0] + f.first * (high[-1] + high[0]);
+    const __m512 odd2_before = _mm512_set1_ps(high[-1] + f.second * (even1_minus1 + even1_0));
+    const __m512 even1 = avx512_even1(low, high, 0, c);
+    __m512 even1_next = avx512_even1(low, high, 16, c);
+    __m512 odd2 =
+        avx512_step(_mm512_loadu_ps(high), c.second, even1, avx512_one_later(even1, even1_next));
+    __m512 even3 = avx512_step(even1, c.third, avx512_one_earlier(odd2, odd2_before), odd2);
+    // Step one of block k + 32 reads up to low[k + 47] and high[k + 47].
+    for (; k + 46 <= pairs; k += 16) {
+      const __m512 even1_after = avx512_even1(low, high, k + 32, c);
+      const __m512 odd2_next = avx512_step(_mm512_loadu_ps(high + k + 16), c.second, even1_next,
+                                           avx512_one_later(even1_next, even1_after));
+      const __m512 even3_next =
+          avx512_step(even1_next, c.third, avx512_one_earlier(odd2_next, odd2), odd2_next);
+      avx512_store_pairs(out + 2 * k, even3,
+                         avx512_step(odd2, c.fourth, even3, avx512_one_later(even3, even3_next)));
+      even1_next = even1_after;
+      odd2 = odd2_next;
+      even3 = even3_next;
+    }
+  }
+  for (; k + 16 <= pairs; k += 16) avx512_pairs_alone(out, low, high, k, c);
+  for (; k < pairs; ++k) one_pair(out, low, high, k, f);
+}
+
 const LiftingKernels kAvx512Kernels{"avx512",
                                     &avx512_lift,
                                     &avx512_interleave,
                                     &avx512_lift_from,
                                     &avx512_lift_interleave,
-                                    &avx512_lift_four_steps};
+                                    &avx512_lift_four_steps,
+                                    &avx512_synthesize_pairs};
 
 #endif  // ORVEX_X86_KERNELS
 

@@ -42,6 +42,13 @@ struct LiftingKernels {
   // The four steps of one sweep position on samples 0 .. count - 1 of its rows, each as lift
   // gives it after the steps before it: the rows go through the cache once, not four times.
   void (*lift_four_steps)(const SweepRows& rows, const SweepFactors& factors, int count);
+  // The four steps along a row, from its two children straight to the interleaved output:
+  // out[2k] and out[2k + 1] for k < pairs, the samples of even index m + k and odd index m + k
+  // when low[k] is child sample m + k of the low-pass child and high[k] that of the high-pass
+  // one. It reads low[-1 .. pairs + 1] and high[-2 .. pairs + 1], which must need no folding.
+  // Null where the four passes over the row are the faster way.
+  void (*synthesize_pairs)(float* out, const float* low, const float* high, int pairs,
+                           const SweepFactors& factors);
 };
 
 // The plain kernels first, then those this processor runs, fastest last.

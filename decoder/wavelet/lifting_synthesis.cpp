@@ -211,8 +211,8 @@ void split_run(std::int64_t begin, std::int64_t end, std::int64_t lo, std::int64
 // write the even and odd lines, step three lifts the even line in place, and step four writes
 // the output with the even samples interleaved. Samples that the extension folds are lifted
 // one by one with the same operations, so every value equals the gathered line's.
-void synthesize_row(float* out, int first, int last, const LiftingInput& low,
-                    const LiftingInput& high, int n, std::vector<float>& scratch) {
+void synthesize_row_in_passes(float* out, int first, int last, const LiftingInput& low,
+                              const LiftingInput& high, int n, std::vector<float>& scratch) {
   const LiftingSweep s(first, last);
   const LiftingKernels& k = lifting_kernels();
   const int e0 = s.begin1, o0 = s.begin2;
@@ -257,6 +257,41 @@ void synthesize_row(float* out, int first, int last, const LiftingInput& low,
   const int pairs = static_cast<int>((wide(last) - p + 1) / 2);
   k.lift_interleave(w, even + p / 2, odd + p / 2, kLiftAlpha, pairs);
   if ((wide(last) - p + 1) & 1) w[2 * std::int64_t{pairs}] = even[last / 2];
+}
+
+// Fewer pairs than this in the middle of a row go through the passes with the rest: the one
+// pass makes its last blocks and its ends on their own, which shorter rows do not pay back.
+constexpr int kLeastPairsInOnePass = 1024;
+
+// synthesize_row_in_passes, with the pairs whose samples need no folding made in one pass where
+// the kernels have one; the samples at either side go through the passes as windows of their
+// own, which give the same values.
+void synthesize_row(float* out, int first, int last, const LiftingInput& low,
+                    const LiftingInput& high, int n, std::vector<float>& scratch) {
+  const LiftingKernels& k = lifting_kernels();
+  if (k.synthesize_pairs) {
+    const std::int64_t even_length = (wide(n) + 1) / 2, odd_length = n / 2;
+    const std::int64_t low_lo = std::max(0, low.begin),
+                       low_hi = std::min<std::int64_t>(even_length - 1, low.end);
+    const std::int64_t high_lo = std::max(0, high.begin),
+                       high_hi = std::min<std::int64_t>(odd_length - 1, high.end);
+    // Pair m reads low m - 1 .. m + 2 and high m - 2 .. m + 2.
+    const std::int64_t m_lo = std::max<std::int64_t>({ceil_half(first), low_lo + 1, high_lo + 2});
+    const std::int64_t m_hi =
+        std::min<std::int64_t>({floor_half(wide(last) - 1), low_hi - 2, high_hi - 2});
+    if (m_hi - m_lo + 1 >= kLeastPairsInOnePass) {
+      const int p0 = static_cast<int>(2 * m_lo), p1 = static_cast<int>(2 * m_hi + 1);
+      if (p0 > first) synthesize_row_in_passes(out, first, p0 - 1, low, high, n, scratch);
+      k.synthesize_pairs(out + (p0 - first), input_sample(low, static_cast<int>(m_lo)),
+                         input_sample(high, static_cast<int>(m_lo)),
+                         static_cast<int>(m_hi - m_lo + 1),
+                         {-kLiftDelta, -kLiftGamma, kLiftBeta, kLiftAlpha});
+      if (p1 < last)
+        synthesize_row_in_passes(out + (p1 + 1 - first), p1 + 1, last, low, high, n, scratch);
+      return;
+    }
+  }
+  synthesize_row_in_passes(out, first, last, low, high, n, scratch);
 }
 
 }  // namespace

@@ -119,5 +119,45 @@ TEST(LiftingKernels, FourStepsAreTheLiftsInTheirOrder) {
   EXPECT_FALSE(same_bits(six, got));
 }
 
+// The four steps of a row as passes over its even and odd lines, each rounded as the kernels
+// round it: out[2k], out[2k + 1] for k < pairs from low[-1 .. pairs + 1], high[-2 .. pairs + 1].
+std::vector<float> row_in_passes(const float* low, const float* high, int pairs,
+                                 const SweepFactors& f) {
+  std::vector<float> even1(pairs + 3), odd2(pairs + 2), even3(pairs + 1), out(2 * pairs);
+  auto e1 = [&](int i) -> float& { return even1[i + 1]; };  // i = -1 .. pairs + 1
+  auto o2 = [&](int i) -> float& { return odd2[i + 1]; };   // i = -1 .. pairs
+  for (int i = -1; i <= pairs + 1; ++i) e1(i) = low[i] + f.first * (high[i - 1] + high[i]);
+  for (int i = -1; i <= pairs; ++i) o2(i) = high[i] + f.second * (e1(i) + e1(i + 1));
+  for (int i = 0; i <= pairs; ++i) even3[i] = e1(i) + f.third * (o2(i - 1) + o2(i));
+  for (int k = 0; k < pairs; ++k) {
+    out[2 * k] = even3[k];
+    out[2 * k + 1] = o2(k) + f.fourth * (even3[k] + even3[k + 1]);
+  }
+  return out;
+}
+
+// Counts around the blocks of sixteen pairs, where the kernels start and leave their pipeline
+// and finish with blocks and pairs on their own.
+TEST(LiftingKernels, RowsInOnePassEqualThePasses) {
+  std::mt19937 rng(13);
+  bool any = false;
+  for (const LiftingKernels* kernel : runnable_lifting_kernels()) {
+    if (!kernel->synthesize_pairs) continue;
+    any = true;
+    for (int pairs : {1, 15, 16, 17, 47, 48, 61, 62, 63, 64, 78, 79, 100, 1000, 1001}) {
+      const std::vector<float> low = random_samples(pairs + 3, rng);
+      const std::vector<float> high = random_samples(pairs + 4, rng);
+      const std::vector<float> expected =
+          row_in_passes(low.data() + 1, high.data() + 2, pairs, kFactors);
+      std::vector<float> got(2 * pairs + 1, -5.0f);
+      kernel->synthesize_pairs(got.data(), low.data() + 1, high.data() + 2, pairs, kFactors);
+      EXPECT_EQ(got.back(), -5.0f) << kernel->name << " wrote past " << pairs << " pairs";
+      got.pop_back();
+      EXPECT_TRUE(same_bits(expected, got)) << kernel->name << " synthesize_pairs " << pairs;
+    }
+  }
+  if (!any) GTEST_SKIP() << "no kernel here makes a row in one pass";
+}
+
 }  // namespace
 }  // namespace Orvex
