@@ -225,28 +225,33 @@ ORVEX_AVX512 void avx512_lift_interleave(float* out, const float* even, const fl
   avx2_lift_interleave(out + 2 * k, even + k, odd + k, factor, pairs - k);
 }
 
+struct Avx512StepFactors {
+  __m512 first, second, third, fourth;
+};
+
+// target + factor * (a + b), as the passes compute it.
+ORVEX_AVX512 inline __m512 avx512_step(__m512 target, __m512 factor, __m512 a, __m512 b) {
+  return _mm512_add_ps(target, _mm512_mul_ps(factor, _mm512_add_ps(a, b)));
+}
+
 // The four steps on sixteen samples from i: a chain of twelve operations, which the loop
-// below runs for two vectors side by side.
+// below runs for two vectors side by side. The rows are held by value, so that the loop keeps
+// them in registers.
 struct Avx512FourSteps {
-  float* even_t;
-  const float* odd_t;
-  float* odd_t1;
-  float* even_t1;
-  float* odd_t2;
-  const float* even_t2;
-  __m512 f1, f2, f3, f4;
+  SweepRows r;
+  Avx512StepFactors c;
   ORVEX_AVX512 void operator()(int i) const {
-    const __m512 o0 = _mm512_loadu_ps(odd_t + i), o1 = _mm512_loadu_ps(odd_t1 + i),
-                 o2 = _mm512_loadu_ps(odd_t2 + i), e0 = _mm512_loadu_ps(even_t + i),
-                 e1 = _mm512_loadu_ps(even_t1 + i), e2 = _mm512_loadu_ps(even_t2 + i);
-    const __m512 step1 = _mm512_add_ps(e0, _mm512_mul_ps(f1, _mm512_add_ps(o1, o0)));
-    const __m512 step2 = _mm512_add_ps(o1, _mm512_mul_ps(f2, _mm512_add_ps(e1, step1)));
-    const __m512 step3 = _mm512_add_ps(e1, _mm512_mul_ps(f3, _mm512_add_ps(o2, step2)));
-    const __m512 step4 = _mm512_add_ps(o2, _mm512_mul_ps(f4, _mm512_add_ps(e2, step3)));
-    _mm512_storeu_ps(even_t + i, step1);
-    _mm512_storeu_ps(odd_t1 + i, step2);
-    _mm512_storeu_ps(even_t1 + i, step3);
-    _mm512_storeu_ps(odd_t2 + i, step4);
+    const __m512 o0 = _mm512_loadu_ps(r.odd_t + i), o1 = _mm512_loadu_ps(r.odd_t1 + i),
+                 o2 = _mm512_loadu_ps(r.odd_t2 + i), e0 = _mm512_loadu_ps(r.even_t + i),
+                 e1 = _mm512_loadu_ps(r.even_t1 + i), e2 = _mm512_loadu_ps(r.even_t2 + i);
+    const __m512 step1 = avx512_step(e0, c.first, o1, o0);
+    const __m512 step2 = avx512_step(o1, c.second, e1, step1);
+    const __m512 step3 = avx512_step(e1, c.third, o2, step2);
+    const __m512 step4 = avx512_step(o2, c.fourth, e2, step3);
+    _mm512_storeu_ps(r.even_t + i, step1);
+    _mm512_storeu_ps(r.odd_t1 + i, step2);
+    _mm512_storeu_ps(r.even_t1 + i, step3);
+    _mm512_storeu_ps(r.odd_t2 + i, step4);
   }
 };
 
@@ -266,16 +271,9 @@ ORVEX_AVX512 void avx512_lift_four_steps(const SweepRows& r, const SweepFactors&
   }
   int i = samples_before_line(r.even_t, count);
   plain_lift_four_steps(r, f, i);
-  const Avx512FourSteps four{r.even_t,
-                             r.odd_t,
-                             r.odd_t1,
-                             r.even_t1,
-                             r.odd_t2,
-                             r.even_t2,
-                             _mm512_set1_ps(f.first),
-                             _mm512_set1_ps(f.second),
-                             _mm512_set1_ps(f.third),
-                             _mm512_set1_ps(f.fourth)};
+  const Avx512FourSteps four{r,
+                             {_mm512_set1_ps(f.first), _mm512_set1_ps(f.second),
+                              _mm512_set1_ps(f.third), _mm512_set1_ps(f.fourth)}};
   for (; i + 32 <= count; i += 32) {
     four(i);
     four(i + 16);
@@ -295,21 +293,12 @@ void one_pair(float* out, const float* low, const float* high, int k, const Swee
   out[2 * k + 1] = odd2(k) + f.fourth * (even + even3(k + 1));
 }
 
-struct Avx512StepFactors {
-  __m512 first, second, third, fourth;
-};
-
 // Step one at the sixteen even indices from i.
 ORVEX_AVX512 inline __m512 avx512_even1(const float* low, const float* high, int i,
                                         const Avx512StepFactors& c) {
   return _mm512_add_ps(_mm512_loadu_ps(low + i),
                        _mm512_mul_ps(c.first, _mm512_add_ps(_mm512_loadu_ps(high + i - 1),
                                                             _mm512_loadu_ps(high + i))));
-}
-
-// target + factor * (a + b), as the passes compute it.
-ORVEX_AVX512 inline __m512 avx512_step(__m512 target, __m512 factor, __m512 a, __m512 b) {
-  return _mm512_add_ps(target, _mm512_mul_ps(factor, _mm512_add_ps(a, b)));
 }
 
 // The sixteen values from one index later (lanes 1 .. 15 of v, lane 0 of after) and from one
