@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "decoder/foundation/dimension.h"
@@ -37,6 +38,11 @@ class BigBlkBand {
 
   // read_code_block(i) with its extent: length + 2 bytes, or none.
   std::span<const std::uint8_t> read_code_block_bytes(std::int32_t i);
+
+  // What keeps the bytes of read_code_block valid past the next read for as long as it is
+  // held (a mapping of the file), or null where they are read into a buffer that the next
+  // read reuses.
+  virtual std::shared_ptr<const void> code_block_bytes_keeper() const;
 };
 
 }  // namespace Orvex

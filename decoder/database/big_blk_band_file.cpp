@@ -34,6 +34,10 @@ const std::uint8_t* BigBlkBandFile::read_code_block(std::int32_t i) {
       .data();
 }
 
+std::shared_ptr<const void> BigBlkBandFile::code_block_bytes_keeper() const {
+  return owner_->mapping_keeper();
+}
+
 void BigBlkBandFile::fetch_code_blocks(std::int32_t first, std::int32_t last) {
   if (first > last) return;
   check_code_block(first);

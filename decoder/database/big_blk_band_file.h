@@ -34,6 +34,7 @@ class BigBlkBandFile : public BigBlkBand {
   // One read for the bytes of code blocks first..last, which lie in the file
   // one after the other.
   void fetch_code_blocks(std::int32_t first, std::int32_t last) override;
+  std::shared_ptr<const void> code_block_bytes_keeper() const override;
   // Forgets fetched bytes: the offsets and lengths are about to change.
   void drop_fetched() { fetched_ = {}; }
 

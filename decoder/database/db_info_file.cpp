@@ -46,8 +46,9 @@ void expect_marker(std::istream& in, int second) {
 
 }  // namespace
 
-DBInfoFile::DBInfoFile(const FileSpecification& file_spec, bool keep_blocks)
-    : file_spec_(file_spec), keep_blocks_(keep_blocks) {
+DBInfoFile::DBInfoFile(const FileSpecification& file_spec, bool keep_blocks,
+                       RandomAccessFile::Access access)
+    : file_spec_(file_spec), keep_blocks_(keep_blocks), access_(access) {
   open();
   read_header();
   check_header();
@@ -61,7 +62,10 @@ DBInfoFile::DBInfoFile(const FileSpecification& file_spec, bool keep_blocks)
 DBInfoFile::~DBInfoFile() { close(); }
 
 DBInfoFile::DBInfoFile(const DBInfoFile& source)
-    : file_spec_(source.file_spec_), borrowed_file_(source.file_), keep_blocks_(false) {
+    : file_spec_(source.file_spec_),
+      borrowed_file_(source.file_),
+      keep_blocks_(false),
+      access_(source.access_) {
   if (!borrowed_file_) throw IOException(file_spec_, IOException::KIND_READ);
   width_ = source.width_;
   height_ = source.height_;
@@ -85,7 +89,8 @@ std::unique_ptr<DBInfo> DBInfoFile::make_worker() const {
 void DBInfoFile::open() {
   if (is_open()) return;
   std::shared_ptr<const RandomAccessFile> file =
-      borrowed_file_ ? borrowed_file_ : std::make_shared<const RandomAccessFile>(file_spec_);
+      borrowed_file_ ? borrowed_file_
+                     : std::make_shared<const RandomAccessFile>(file_spec_, access_);
   auto buffer = std::make_unique<RandomAccessStreamBuffer>(*file);
   auto in = std::make_unique<std::istream>(buffer.get());
   file_size_ = file->size();
@@ -409,6 +414,11 @@ std::uint64_t DBInfoFile::next_data_after_entry(std::int32_t subband_index,
   }
   in.clear();
   return file_size_ - 2;
+}
+
+std::shared_ptr<const void> DBInfoFile::mapping_keeper() const {
+  if (file_ && file_->mapped()) return file_;
+  return nullptr;
 }
 
 std::span<const std::uint8_t> DBInfoFile::read_bytes(std::uint64_t offset, std::uint64_t size) {

@@ -31,8 +31,9 @@ class DBInfoFile : public DBInfo {
   // Throws IOException when the file cannot be read, Exception for a file
   // that is not MrSID, UnsupportedVersionException for versions after 1.0.y,
   // and DataFormatException naming the field for values that the picture or
-  // the file's length cannot back.
-  DBInfoFile(const FileSpecification& file_spec, bool keep_blocks);
+  // the file's length cannot back. `access` is how each opening reads the file.
+  DBInfoFile(const FileSpecification& file_spec, bool keep_blocks,
+             RandomAccessFile::Access access = RandomAccessFile::Access::kPositionedReads);
   ~DBInfoFile() override;
 
   // Lock the mutex, then open the file; close it, then unlock.
@@ -58,6 +59,9 @@ class DBInfoFile : public DBInfo {
   // The number of read_bytes calls so far: a pointer into the bytes of read
   // number n is valid while this is still n.
   std::uint64_t read_count() const { return read_count_; }
+  // The open file when it is mapped: held, it keeps every pointer into read_bytes valid
+  // (also past close()); null otherwise.
+  std::shared_ptr<const void> mapping_keeper() const;
 
   void open();
   void close();
@@ -102,6 +106,7 @@ class DBInfoFile : public DBInfo {
   std::unique_ptr<std::istream> stream_;
   std::vector<std::uint8_t> read_buffer_;
   bool keep_blocks_;
+  RandomAccessFile::Access access_ = RandomAccessFile::Access::kPositionedReads;
   std::uint64_t file_size_ = 0;
   std::vector<std::uint32_t> band_offsets_;
   std::uint64_t read_count_ = 0;

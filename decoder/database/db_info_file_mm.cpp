@@ -6,8 +6,9 @@
 
 namespace Orvex {
 
-DBInfoFileMM::DBInfoFileMM(const FileSpecification& file_spec, bool keep_blocks)
-    : DBInfoFile(file_spec, keep_blocks) {
+DBInfoFileMM::DBInfoFileMM(const FileSpecification& file_spec, bool keep_blocks,
+                           RandomAccessFile::Access access)
+    : DBInfoFile(file_spec, keep_blocks, access) {
   open();
   auto grids = std::make_shared<std::vector<BlockGrid>>();
   grids->reserve(static_cast<std::size_t>(num_subbands()));

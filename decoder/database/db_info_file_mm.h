@@ -15,7 +15,8 @@ class DBInfoFileMM : public DBInfoFile {
  public:
   // Reads the file as DBInfoFile does, then every block rectangle for the
   // grids; throws DataFormatException for a rectangle outside its subband.
-  DBInfoFileMM(const FileSpecification& file_spec, bool keep_blocks);
+  DBInfoFileMM(const FileSpecification& file_spec, bool keep_blocks,
+               RandomAccessFile::Access access = RandomAccessFile::Access::kPositionedReads);
   ~DBInfoFileMM() override;
 
   CountedPointer<BigBlkIter> make_iterator(std::int32_t subband_index,

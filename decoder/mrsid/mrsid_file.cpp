@@ -7,8 +7,9 @@
 
 namespace Orvex {
 
-MrSIDFile::MrSIDFile(const FileSpecification& file, std::int32_t open_mode)
-    : image_(new MrSIDImageFile(file, open_mode)) {}
+MrSIDFile::MrSIDFile(const FileSpecification& file, std::int32_t open_mode,
+                     RandomAccessFile::Access access)
+    : image_(new MrSIDImageFile(file, open_mode, access)) {}
 
 MrSIDFile::~MrSIDFile() = default;
 

@@ -7,6 +7,7 @@
 #include "decoder/foundation/counted_pointer.h"
 #include "decoder/foundation/dimension.h"
 #include "decoder/foundation/file_specification.h"
+#include "decoder/foundation/random_access_file.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/pixel.h"
 #include "decoder/mrsid/mrsid_image.h"
@@ -15,9 +16,10 @@ namespace Orvex {
 
 class MrSIDFile {
  public:
-  // Opens a MrSIDImageFile in open_mode (the plug-in passes 0). A failing
-  // open throws and leaves nothing allocated.
-  explicit MrSIDFile(const FileSpecification& file, std::int32_t open_mode = 0);
+  // Opens a MrSIDImageFile in open_mode (the plug-in passes 0), reading the
+  // file as `access` says. A failing open throws and leaves nothing allocated.
+  explicit MrSIDFile(const FileSpecification& file, std::int32_t open_mode = 0,
+                     RandomAccessFile::Access access = RandomAccessFile::Access::kPositionedReads);
   virtual ~MrSIDFile();
   MrSIDFile(const MrSIDFile&) = delete;
   MrSIDFile& operator=(const MrSIDFile&) = delete;

@@ -24,15 +24,16 @@ constexpr int kWorldFileLines = 6;
 // reads and so counts as several lines.
 constexpr int kWorldLineBuffer = 80;
 
-std::unique_ptr<DBInfo> open_database(const FileSpecification& file, std::int32_t open_mode) {
+std::unique_ptr<DBInfo> open_database(const FileSpecification& file, std::int32_t open_mode,
+                                      RandomAccessFile::Access access) {
   switch (open_mode) {
     case MrSIDImageFile::OPEN_PLAIN:
-      return std::make_unique<DBInfoFile>(file, false);
+      return std::make_unique<DBInfoFile>(file, false, access);
     case MrSIDImageFile::OPEN_DEFAULT:
     case MrSIDImageFile::OPEN_GRID:
-      return std::make_unique<DBInfoFileMM>(file, false);
+      return std::make_unique<DBInfoFileMM>(file, false, access);
     case MrSIDImageFile::OPEN_GRID_KEEP_BLOCKS:
-      return std::make_unique<DBInfoFileMM>(file, true);
+      return std::make_unique<DBInfoFileMM>(file, true, access);
     default:
       throw InvalidArgumentException("MrSID open mode must be 0, 1, 2 or 3");
   }
@@ -61,9 +62,10 @@ struct FileCloser {
 
 }  // namespace
 
-MrSIDImageFile::MrSIDImageFile(const FileSpecification& file, std::int32_t open_mode)
+MrSIDImageFile::MrSIDImageFile(const FileSpecification& file, std::int32_t open_mode,
+                               RandomAccessFile::Access access)
     : file_(file) {
-  database_ = open_database(file_, open_mode);
+  database_ = open_database(file_, open_mode, access);
   metadata_ = std::make_unique<MrSIDMetadata>(file_, database_->nlev());
   derive_properties();
 }

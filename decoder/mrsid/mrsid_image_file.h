@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "decoder/foundation/file_specification.h"
+#include "decoder/foundation/random_access_file.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "decoder/mrsid/mrsid_metadata.h"
 
@@ -25,8 +26,11 @@ class MrSIDImageFile : public MrSIDImage {
 
   // Builds the database and the metadata reader and derives the properties.
   // A mode outside 0..3 raises InvalidArgumentException; every failure leaves
-  // nothing behind.
-  MrSIDImageFile(const FileSpecification& file, std::int32_t open_mode = OPEN_DEFAULT);
+  // nothing behind. `access`: how the database reads the file (see
+  // RandomAccessFile: a mapping is only for a caller that can stand a file cut
+  // short under it).
+  MrSIDImageFile(const FileSpecification& file, std::int32_t open_mode = OPEN_DEFAULT,
+                 RandomAccessFile::Access access = RandomAccessFile::Access::kPositionedReads);
   ~MrSIDImageFile() override;
 
   DBInfo& block_database() const override;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "decoder/wavelet/code_block_state.h"
@@ -19,9 +20,24 @@ namespace Orvex {
 class CodeBlockStateCache {
  public:
   // What a strip hands on with the state of a code block that the next strip goes on with:
-  // its bytes, so that the next strip does not read the block from the file again.
-  struct Carried {
-    std::vector<std::uint8_t> bytes;  // as read for the code block, two bytes past its end
+  // its bytes, so that the next strip does not read the block from the file again. They are
+  // as read for the code block, two bytes past its end.
+  class Carried {
+   public:
+    // A copy of them.
+    explicit Carried(std::vector<std::uint8_t> copy) : copy_(std::move(copy)), bytes_(copy_) {}
+    // Bytes that stay where they are while keeper is held: in a mapping of the file, say.
+    Carried(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keeper)
+        : bytes_(bytes), keeper_(std::move(keeper)) {}
+    Carried(const Carried&) = delete;
+    Carried& operator=(const Carried&) = delete;
+
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+   private:
+    std::vector<std::uint8_t> copy_;
+    std::span<const std::uint8_t> bytes_;
+    std::shared_ptr<const void> keeper_;
   };
 
   struct Key {

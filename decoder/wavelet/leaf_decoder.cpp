@@ -131,7 +131,7 @@ void decode_code_block_into_leaf(BandJob& job, TablesOnDemand& band_tables,
   const CodeBlockStateCache::Key key = key_of(job, j);
   std::shared_ptr<const CodeBlockStateCache::Carried> carried = cache.carried(key);
   const std::span<const std::uint8_t> bytes =
-      carried ? std::span<const std::uint8_t>(carried->bytes) : job.band.read_code_block_bytes(j);
+      carried ? carried->bytes() : job.band.read_code_block_bytes(j);
   if (bytes.empty()) return;
   const BandTables& tables = band_tables.get();
   const HuffmanTable& table = tables.huffman;
@@ -162,9 +162,11 @@ void decode_code_block_into_leaf(BandJob& job, TablesOnDemand& band_tables,
       return;
     }
     if (!carried) {
-      auto made = std::make_shared<CodeBlockStateCache::Carried>();
-      made->bytes.assign(bytes.begin(), bytes.end());
-      carried = std::move(made);
+      // Bytes in a mapping stay where they are; read ones are copied out of the read buffer.
+      std::shared_ptr<const void> keeper = job.band.code_block_bytes_keeper();
+      carried = keeper ? std::make_shared<const CodeBlockStateCache::Carried>(bytes, keeper)
+                       : std::make_shared<const CodeBlockStateCache::Carried>(
+                             std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     }
     cache.update(key, state, std::move(carried));
   };

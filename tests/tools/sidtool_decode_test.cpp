@@ -327,6 +327,25 @@ TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST(SidtoolCutInputTest, AnInputCutShortDuringTheDecodeFailsWithAMessageAndLeavesNoFile) {
+  // As above, the decode waits for the bar with most of its strips to go; the
+  // input, mapped, is then cut to nothing under it.
+  const auto file = Orvex::TestSupport::encode_picture(
+      Orvex::TestSupport::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+  const std::string out = file->folder() + "/cut.ppm";
+  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress", "--threads", "1"});
+  ASSERT_TRUE(child.read_error_until("decoding ["));
+  ASSERT_EQ(truncate(file->path().c_str(), 0), 0);
+  const SidtoolProcess::Result result = child.wait();
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_NE(result.err.find("sidtool decode: " + file->path() +
+                            ": the file was cut short or failed to read during the decode\n"),
+            std::string::npos)
+      << result.err;
+  for (const auto& entry : std::filesystem::directory_iterator(file->folder()))
+    EXPECT_EQ(entry.path().extension(), ".sid") << entry.path() << " was left behind";
+}
+
 // What a decode may map in all beyond its output strip: the program, its
 // libraries and a strip's worth of trees.
 constexpr std::uint64_t kProgramAndStrip = 96 * Orvex::TestSupport::kMiB;

@@ -34,6 +34,7 @@
 #include "tools/sidtool/command.h"
 #include "tools/sidtool/decode_callbacks.h"
 #include "tools/sidtool/decode_options.h"
+#include "tools/sidtool/mapped_input.h"
 #include "tools/sidtool/progress_bar.h"
 #include "tools/sidtool/replaced_output.h"
 #include "tools/sidtool/thread_heap.h"
@@ -226,7 +227,11 @@ void decode_in_parallel(const DecodeOptions& options, const CountedPointer<MrSID
 
 void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutput& output) {
   register_standard_factories();
-  MrSIDFile file(FileSpecification(options.input.c_str()), 0);
+  // Mapped, the file is read without a system call per record or code block
+  // (some 8,000 for 64 MP); a file cut short under it fails the decode cleanly
+  // (fail_cleanly_if_the_input_is_cut).
+  MrSIDFile file(FileSpecification(options.input.c_str()), 0,
+                 RandomAccessFile::Access::kMapWherePossible);
   CountedPointer<MrSIDImage> image = file.image();
   MrSIDNavigator navigator(image);
   check_level(options, navigator, *image);
@@ -310,6 +315,7 @@ int run_decode(const std::vector<std::string>& args) {
   }
 
   install_stop_handler();
+  fail_cleanly_if_the_input_is_cut(options.input);
   keep_freed_memory();
   set_plain_kernels(options.plain_kernels);
   ProgressBar bar;

@@ -22,7 +22,7 @@ char signal_removes[4096] = {};
 constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void remove_and_end(int number) {
-  if (signal_removes[0]) unlink(signal_removes);
+  ReplacedOutput::remove_from_signal_handler();
   std::signal(number, SIG_DFL);
   std::raise(number);
 }
@@ -119,6 +119,10 @@ std::string ReplacedOutput::explain(const std::string& message) const {
     text.replace(at, writing_path_.size(), target_);
   }
   return text;
+}
+
+void ReplacedOutput::remove_from_signal_handler() {
+  if (signal_removes[0]) unlink(signal_removes);
 }
 
 void ReplacedOutput::remove_on_signal() {

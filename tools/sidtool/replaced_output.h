@@ -36,6 +36,10 @@ class ReplacedOutput {
   // output's, which is the one the user knows.
   std::string explain(const std::string& message) const;
 
+  // Removes the temporary file of the object that removes on signals, if any:
+  // for a signal handler of its own that ends the process (safe to call in one).
+  static void remove_from_signal_handler();
+
  private:
   void create_temporary();
   void remove_on_signal();

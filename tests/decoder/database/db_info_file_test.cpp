@@ -264,6 +264,29 @@ TEST(DBInfoFile, LockOpensTheFileAndUnlockClosesIt) {
   db->unlock();
 }
 
+// A mapped database hands out a keeper of its mapping, with which bytes read stay valid past
+// later reads and past the file's closing; positioned reads give none, since their buffer is
+// reused.
+TEST(DBInfoFile, AMappedFileKeepsItsBytesForWhoeverHoldsItsKeeper) {
+  const ScratchFile file(HandMadeFile::bytes());
+  for (const auto access :
+       {RandomAccessFile::Access::kPositionedReads, RandomAccessFile::Access::kMapWherePossible}) {
+    DBInfoFileMM db(FileSpecification(file.path()), false, access);
+    EXPECT_EQ(db.mapping_keeper(), nullptr);  // closed
+    db.lock();
+    const auto magic = db.read_bytes(0, 4);
+    const std::shared_ptr<const void> keeper = db.mapping_keeper();
+    db.read_bytes(HandMadeFile::kSize - 2, 2);
+    db.unlock();
+    if (access == RandomAccessFile::Access::kPositionedReads) {
+      EXPECT_EQ(keeper, nullptr);
+      continue;
+    }
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_EQ(std::string(magic.begin(), magic.end()), "msid");
+  }
+}
+
 TEST(DBInfoFile, ReadBytesRefusesRangesBeyondTheFileWithoutSizingABuffer) {
   const ScratchFile file(HandMadeFile::bytes());
   const auto db = open_database(file.path(), false);

@@ -20,6 +20,7 @@
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/geometry_exception.h"
 #include "decoder/foundation/interrupt.h"
+#include "decoder/foundation/random_access_file.h"
 #include "decoder/mrsid/mrsid_file.h"
 #include "plugin/page_decode.h"
 #include "tests/support/decode_fixture.h"
@@ -53,10 +54,11 @@ Orvex::ParallelDecodeRequest request_for(int level, const _rectangle& view, bool
 using Orvex::TestSupport::blank_decode;
 using Orvex::TestSupport::clear_padding;
 
-Decoded decode_into_memory(const Coded& coded, const Orvex::ParallelDecodeRequest& request,
-                           bool grey, std::uint8_t fill) {
+Decoded decode_into_memory(const Orvex::CountedPointer<Orvex::MrSIDImage>& image,
+                           const Orvex::ParallelDecodeRequest& request, bool grey,
+                           std::uint8_t fill) {
   Decoded decoded = blank_decode(request.region, grey, fill);
-  Orvex::decode_parallel(coded.image(), request, decoded.bytes.data());
+  Orvex::decode_parallel(image, request, decoded.bytes.data());
   clear_padding(decoded);
   return decoded;
 }
@@ -88,6 +90,9 @@ struct Case {
   int height;
   PixelModel model;
   std::int32_t open_mode;
+  // The workers read through a mapping of the file (the one navigator that
+  // gives the expected bytes reads with positioned reads).
+  bool mapped = false;
 };
 
 class ParallelDecodeTest : public ::testing::TestWithParam<Case> {
@@ -106,6 +111,9 @@ TEST_P(ParallelDecodeTest, BandsGiveTheBytesOfOneNavigator) {
   Coded coded(Orvex::TestSupport::synthetic_picture(c.width, c.height, c.model, 3), settings,
               c.open_mode);
   const bool grey = c.model == PixelModel::kGrey;
+  const Orvex::MrSIDFile mapped(Orvex::FileSpecification(coded.path().c_str()), c.open_mode,
+                                Orvex::RandomAccessFile::Access::kMapWherePossible);
+  const auto& image = c.mapped ? mapped.image() : coded.image();
   for (int level = 0; level <= 2; ++level) {
     const Orvex::_dimension<int> size = coded.image()->size_at_level(level);
     const _rectangle views[] = {rect(0, 0, size.width, size.height),
@@ -121,12 +129,12 @@ TEST_P(ParallelDecodeTest, BandsGiveTheBytesOfOneNavigator) {
                                    " view x0 " + std::to_string(view.x0) + " strips of " +
                                    std::to_string(strip_rows) + ", " + std::to_string(threads) +
                                    " threads";
-          EXPECT_EQ(decode_into_memory(coded, request, grey, 0x5A), expected) << what;
+          EXPECT_EQ(decode_into_memory(image, request, grey, 0x5A), expected) << what;
           // Streamed strips reuse their memory; what the picture does not
           // cover stays as the cleared strip had it.
           Decoded streamed = blank_decode(view, grey, 0);
           CollectingSink sink(streamed);
-          Orvex::decode_parallel(coded.image(), request, sink);
+          Orvex::decode_parallel(image, request, sink);
           clear_padding(streamed);
           const Decoded expected_streamed =
               Orvex::TestSupport::decode_view(coded.image(), level, view, grey, strip_rows, {}, 0);
@@ -145,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"colour, gridded", 90, 300, PixelModel::kRgb, 0},
                       Case{"grey, plain database", 61, 257, PixelModel::kGrey, 1},
                       Case{"colour, kept blocks", 40, 200, PixelModel::kRgb, 3},
-                      Case{"cmyk", 33, 150, PixelModel::kCmyk, 2}),
+                      Case{"cmyk", 33, 150, PixelModel::kCmyk, 2},
+                      Case{"colour, mapped", 90, 300, PixelModel::kRgb, 0, true},
+                      Case{"grey, plain database, mapped", 61, 257, PixelModel::kGrey, 1, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 // Asks to stop at the stop_at-th query; records the threads it is called on.
@@ -315,7 +325,7 @@ TEST_F(ParallelStopTest, AStopEndsEveryWorkerAndTheNextDecodeIsWhole) {
   // The database is free again and every worker's state is gone.
   const Decoded expected =
       Orvex::TestSupport::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
-  EXPECT_EQ(decode_into_memory(*coded_, whole(4), false, 0), expected);
+  EXPECT_EQ(decode_into_memory(coded_->image(), whole(4), false, 0), expected);
 }
 
 TEST_F(ParallelStopTest, AStopAskedForBeforeTheStartDecodesNothing) {
@@ -348,7 +358,7 @@ TEST_F(ParallelStopTest, AWorkersFailureReachesTheCallerAndStopsTheOthers) {
   }
   const Decoded expected =
       Orvex::TestSupport::decode_view(coded_->image(), 0, whole(1).region, false, 128, {}, 0);
-  EXPECT_EQ(decode_into_memory(*coded_, whole(3), false, 0), expected);
+  EXPECT_EQ(decode_into_memory(coded_->image(), whole(3), false, 0), expected);
 }
 
 // Damaged files: the parallel decode, its bands moved and split, fails where one navigator fails

@@ -28,7 +28,7 @@ TEST(CodeBlockStateCache, KeepsReplacesAndDropsStatesByTheirFullKey) {
   // Bytes carried with a state stay until an update without them or the state's removal.
   EXPECT_EQ(cache.carried(key), nullptr);
   const auto bytes = std::make_shared<const CodeBlockStateCache::Carried>(
-      CodeBlockStateCache::Carried{{0xFF, 0xA0, 0x12}});
+      std::vector<std::uint8_t>{0xFF, 0xA0, 0x12});
   cache.update(key, CodeBlockState{14, 0x02, 1, 70, 70}, bytes);
   EXPECT_EQ(cache.carried(key), bytes);
   EXPECT_EQ(cache.carried({0, 3, 5, 8}), nullptr);
@@ -66,7 +66,7 @@ TEST(CodeBlockStateCache, HoldsWhatAMapHoldsThroughGrowthAndRemovals) {
       Carried carried;
       if (i % 3 == 0)
         carried = std::make_shared<const CodeBlockStateCache::Carried>(
-            CodeBlockStateCache::Carried{{static_cast<std::uint8_t>(i)}});
+            std::vector<std::uint8_t>{static_cast<std::uint8_t>(i)});
       cache.update(key, state, carried);
       oracle[key] = state;
       carried_oracle[key] = carried;
