@@ -155,14 +155,14 @@ class TableReader {
     return next_slow();
   }
 
-  // Decodes symbols whose table entry gives them directly for as long as counter stays below
-  // end and the accumulator can serve them, storing each entry's stored value (an index or a
-  // coefficient, as T is) at out[counter] when kStore; returns the new counter. The accumulator
-  // stays in locals; anything else (extra bits, long codes, a marker or the end of the bytes near)
-  // is left to next().
-  template <bool kStore, class T>
+  // Decodes symbols for as long as counter stays below end and the accumulator can serve them,
+  // storing at out[counter] when kStore each entry's stored value (an index or a coefficient, as
+  // T is) or, for a symbol that the entry does not give directly, sample(value); returns the new
+  // counter. The accumulator stays in locals; what the accumulator cannot serve (a marker or the
+  // end of the bytes near) and codes that lead nowhere are left to next().
+  template <bool kStore, class T, class SampleOf>
   [[gnu::always_inline]] std::int64_t run(T* out, std::int64_t counter, std::int64_t end,
-                                          std::int64_t& run_start) {
+                                          std::int64_t& run_start, const SampleOf& sample) {
     if (!fast_) return counter;
     std::uint64_t acc = acc_;
     int nbits = nbits_;
@@ -174,7 +174,19 @@ class TableReader {
       }
       const HuffmanTable::Lookup e =
           table_.lookup(static_cast<unsigned>(acc >> (64 - HuffmanTable::kLookupBits)));
-      if (!e.direct) break;
+      if (!e.direct) [[unlikely]] {
+        // Long codes and symbols with extra bits (a twentieth of the symbols, most of them long
+        // zero runs) stay in the loop: leaving it for next() would cost more than the symbol.
+        int length = 0;
+        const std::optional<Symbol> s = rare_symbol(e, acc, length);
+        if (!s) break;
+        acc <<= length;
+        nbits -= length;
+        if constexpr (kStore) out[counter] = sample(s->value);
+        last_zeros = counter + (s->value != 0);
+        counter += s->advance;
+        continue;
+      }
       acc <<= e.length;
       nbits -= e.length;
       if constexpr (kStore) out[counter] = std::bit_cast<T>(e.payload);
@@ -285,6 +297,25 @@ class TableReader {
     const auto v = static_cast<std::uint32_t>(acc_ >> (64 - n));
     consume(n);
     return v;
+  }
+
+  // The symbol of an entry that is not direct, read from acc as next_fast() reads it, and the
+  // bits it takes (at most 16 of code and 16 extra: the accumulator holds them); none for a code
+  // that leads nowhere, which next() reports.
+  std::optional<Symbol> rare_symbol(const HuffmanTable::Lookup& e, std::uint64_t acc,
+                                    int& length) const {
+    int slot = e.slot();
+    length = e.length;
+    while (slot < HuffmanTable::kLeafBase) {
+      slot = table_.child(slot, static_cast<unsigned>((acc << length) >> 63));
+      ++length;
+    }
+    if (slot > 2 * HuffmanTable::kLeafBase) return std::nullopt;
+    const std::uint64_t rest = acc << length;
+    return interpret(slot - HuffmanTable::kLeafBase, [&](int n) {
+      length += n;
+      return static_cast<std::uint32_t>(rest >> (64 - n));
+    });
   }
 
   [[gnu::always_inline]] Symbol next_fast() {
@@ -416,15 +447,16 @@ std::optional<CodeBlockState> decode_window(const HuffmanTable& table,
     // advance() moves counter through its reference capture, which the check does not see.
     Sample* row = out.row(r);
     if constexpr (std::is_same_v<Reader, TableReader>) {
-      // The common symbols in a tight loop, the others one at a time.
+      // Symbols in a tight loop; one at a time near a marker or the end of the bytes.
       while (counter < row_start) {
         counter = reader.template run<false>(static_cast<Sample*>(nullptr), counter, row_start,
-                                             run_start);
+                                             run_start, [](std::int32_t) { return Sample{}; });
         if (counter < row_start) advance(reader.next());
       }
       Sample* const row_origin = row - row_start;  // indexed by counter
       while (counter < row_end) {
-        counter = reader.template run<true>(row_origin, counter, row_end, run_start);
+        counter = reader.template run<true>(row_origin, counter, row_end, run_start,
+                                            [&out](std::int32_t q) { return out.sample(q); });
         if (counter >= row_end) break;
         const Symbol s = reader.next();
         row[counter - row_start] = out.sample(s.value);
