@@ -338,7 +338,8 @@ TEST(SidtoolCutInputTest, AnInputCutShortDuringTheDecodeFailsWithAMessageAndLeav
   ASSERT_EQ(truncate(file->path().c_str(), 0), 0);
   const SidtoolProcess::Result result = child.wait();
   EXPECT_EQ(result.exit_code, 1) << result.err;
-  EXPECT_NE(result.err.find("sidtool decode: " + file->path() +
+  // On a line of its own, after the bar's.
+  EXPECT_NE(result.err.find("%\nsidtool decode: " + file->path() +
                             ": the file was cut short or failed to read during the decode\n"),
             std::string::npos)
       << result.err;

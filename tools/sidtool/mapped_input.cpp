@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "tools/sidtool/command.h"
+#include "tools/sidtool/progress_bar.h"
 #include "tools/sidtool/replaced_output.h"
 
 namespace Orvex::Sidtool {
@@ -18,11 +19,17 @@ namespace {
 char message[4096] = {};
 std::size_t message_length = 0;
 
+// To standard error; nothing is left to do when that fails.
+void say(const char* text, std::size_t length) {
+  const ssize_t written = write(STDERR_FILENO, text, length);
+  (void)written;
+}
+
 extern "C" void on_bus_error(int number, siginfo_t* info, void*) {
   // A page of a mapped file past its end: the one bus error that a file can cause.
   if (info && info->si_code == BUS_ADRERR) {
-    const ssize_t written = write(STDERR_FILENO, message, message_length);
-    (void)written;
+    if (ProgressBar::line_is_open()) say("\n", 1);
+    say(message, message_length);
     ReplacedOutput::remove_from_signal_handler();
     _exit(kExitFailure);
   }

@@ -13,6 +13,9 @@ class ProgressBar {
   void show(float fraction);
   // Ends the line if anything was drawn.
   void finish();
+  // Whether some bar's line is drawn and not yet ended: a signal handler's
+  // message then starts on a line of its own (safe to call in one).
+  static bool line_is_open();
 
  private:
   std::FILE* out_;
