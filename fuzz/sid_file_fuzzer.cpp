@@ -6,7 +6,8 @@
 // change a result, whatever the file holds. That check opens the file with
 // the plain block iterator, which visits every block: the grid index finds
 // the blocks under a region only when they tile their subband as a product
-// grid, so on a damaged layout its answer rightly depends on the region.
+// grid, so on a damaged layout its answer rightly depends on the region. The
+// rolling decode, also of the file read through a mapping, must give those bytes too.
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "decoder/database/mrsid_navigator.h"
 #include "decoder/foundation/exception.h"
 #include "decoder/foundation/file_specification.h"
+#include "decoder/foundation/random_access_file.h"
 #include "decoder/image/color_space.h"
 #include "decoder/image/image_buffer.h"
 #include "decoder/image/image_buffer_info.h"
@@ -83,6 +85,14 @@ void check_strips_against_one_strip(const std::string& path, bool grey) {
   navigator.set_rolling_decode(true);
   try {
     if (decode(navigator, grey, 16) != in_one) std::abort();
+    // So must the file read through a mapping, as sidtool reads it: the code blocks that a
+    // strip leaves unfinished are then carried as views into the mapping, not as copies.
+    Orvex::MrSIDFile mapped(Orvex::FileSpecification(path.c_str()), kPlainBlocks,
+                            Orvex::RandomAccessFile::Access::kMapWherePossible);
+    Orvex::MrSIDNavigator rolling(mapped.image());
+    set_small_region(rolling, *mapped.image());
+    rolling.set_rolling_decode(true);
+    if (decode(rolling, grey, 16) != in_one) std::abort();
   } catch (const Orvex::Exception&) {
     std::abort();
   }
