@@ -310,41 +310,60 @@ TEST_F(SidtoolTest, DamagedFilesGiveTheLibraryMessage) {
   }
 }
 
-TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
-  // Tall and narrow: a hundred strips, so that the progress bar redraws often
-  // enough to fill the child's one-page error pipe long before the end. On one
-  // thread the decode waits for the bar, so the signal comes in the middle of it
-  // (the parallel decode's stop is tested in the library's tests).
-  const auto file = Orvex::TestSupport::encode_picture(
+// The names in a folder other than the given ones: what a run left behind.
+std::vector<std::string> other_files(const std::string& folder, std::vector<std::string> known) {
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+  }
+  return others;
+}
+
+// Tall and narrow: a hundred strips, so that the progress bar redraws often
+// enough to fill the child's one-page error pipe long before the end.
+std::unique_ptr<Orvex::TestSupport::ScratchFile> tall_picture() {
+  return Orvex::TestSupport::encode_picture(
       Orvex::TestSupport::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+}
+
+// A one-thread decode of path with its bar: once the bar shows, the decode waits
+// for it, in the middle of the picture, until the caller reads on.
+std::unique_ptr<SidtoolProcess::Child> decode_with_bar(const std::string& path,
+                                                       const std::string& out) {
+  return std::make_unique<SidtoolProcess::Child>(
+      std::vector<std::string>{"decode", path, "-o", out, "--progress", "--threads", "1"});
+}
+
+TEST(SidtoolInterruptTest, CtrlCStopsTheDecodeAndRemovesTheOutput) {
+  // The signal comes in the middle of the decode (the parallel decode's stop is
+  // tested in the library's tests).
+  const auto file = tall_picture();
   const std::string out = file->folder() + "/stopped.png";
-  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress", "--threads", "1"});
-  ASSERT_TRUE(child.read_error_until("decoding ["));
-  child.signal(SIGINT);
-  const SidtoolProcess::Result result = child.wait();
+  const auto child = decode_with_bar(file->path(), out);
+  ASSERT_TRUE(child->read_error_until("decoding ["));
+  child->signal(SIGINT);
+  const SidtoolProcess::Result result = child->wait();
   EXPECT_EQ(result.exit_code, 130) << result.err;
   EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(SidtoolCutInputTest, AnInputCutShortDuringTheDecodeFailsWithAMessageAndLeavesNoFile) {
-  // As above, the decode waits for the bar with most of its strips to go; the
-  // input, mapped, is then cut to nothing under it.
-  const auto file = Orvex::TestSupport::encode_picture(
-      Orvex::TestSupport::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+  // The input, mapped, is cut to nothing with most of the strips to go.
+  const auto file = tall_picture();
   const std::string out = file->folder() + "/cut.ppm";
-  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress", "--threads", "1"});
-  ASSERT_TRUE(child.read_error_until("decoding ["));
+  const auto child = decode_with_bar(file->path(), out);
+  ASSERT_TRUE(child->read_error_until("decoding ["));
   ASSERT_EQ(truncate(file->path().c_str(), 0), 0);
-  const SidtoolProcess::Result result = child.wait();
+  const SidtoolProcess::Result result = child->wait();
   EXPECT_EQ(result.exit_code, 1) << result.err;
   // On a line of its own, after the bar's.
   EXPECT_NE(result.err.find("%\nsidtool decode: " + file->path() +
                             ": the file was cut short or failed to read during the decode\n"),
             std::string::npos)
       << result.err;
-  for (const auto& entry : std::filesystem::directory_iterator(file->folder()))
-    EXPECT_EQ(entry.path().extension(), ".sid") << entry.path() << " was left behind";
+  EXPECT_EQ(other_files(file->folder(), {"t.sid"}), std::vector<std::string>{});
 }
 
 // What a decode may map in all beyond its output strip: the program, its
@@ -375,16 +394,6 @@ TEST_F(SidtoolTest, AWidePictureWithoutCodeBlocksNeedsNoPlanes) {
       run({"decode", wide.path(), "-o", out}, kProgramAndStrip + 40 * Orvex::TestSupport::kMiB);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_GT(std::filesystem::file_size(out), 40000000u);
-}
-
-// The names in a folder other than the given ones: what a run left behind.
-std::vector<std::string> other_files(const std::string& folder, std::vector<std::string> known) {
-  std::vector<std::string> others;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
-  }
-  return others;
 }
 
 TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheFileThatWasThere) {
@@ -444,8 +453,7 @@ TEST(SidtoolKeepsFilesTest, AFailedDecodeLeavesTheBarWhereItStopped) {
 }
 
 TEST(SidtoolKeepsFilesTest, CtrlCLeavesThePreviousFileAndTheBarWhereItStopped) {
-  const auto file = Orvex::TestSupport::encode_picture(
-      Orvex::TestSupport::synthetic_picture(32, 12800, PixelModel::kGrey, 9));
+  const auto file = tall_picture();
   const std::string out = file->folder() + "/stopped.png";
   Orvex::TestSupport::write_file(out, "the user's file");
   SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
