@@ -293,15 +293,9 @@ class TableReader {
     nbits_ -= n;
   }
 
-  std::uint32_t take(int n) {
-    const auto v = static_cast<std::uint32_t>(acc_ >> (64 - n));
-    consume(n);
-    return v;
-  }
-
-  // The symbol of an entry that is not direct, read from acc as next_fast() reads it, and the
-  // bits it takes (at most 16 of code and 16 extra: the accumulator holds them); none for a code
-  // that leads nowhere, which next() reports.
+  // The symbol of an entry that is not direct, read from acc (the tree walk below the look-up,
+  // then the extra bits), and the bits it takes: at most 16 of code and 16 extra, which the
+  // accumulator holds. None for a code that leads nowhere.
   std::optional<Symbol> rare_symbol(const HuffmanTable::Lookup& e, std::uint64_t acc,
                                     int& length) const {
     int slot = e.slot();
@@ -321,14 +315,15 @@ class TableReader {
   [[gnu::always_inline]] Symbol next_fast() {
     const HuffmanTable::Lookup e =
         table_.lookup(static_cast<unsigned>(acc_ >> (64 - HuffmanTable::kLookupBits)));
-    consume(e.length);
-    if (e.direct) [[likely]]
+    if (e.direct) [[likely]] {
+      consume(e.length);
       return Symbol{e.advance, e.value};
-    int slot = e.slot();
-    while (slot < HuffmanTable::kLeafBase) slot = table_.child(slot, take(1));
-    if (slot > 2 * HuffmanTable::kLeafBase)
-      throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
-    return interpret(slot - HuffmanTable::kLeafBase, [this](int n) { return take(n); });
+    }
+    int length = 0;
+    const std::optional<Symbol> s = rare_symbol(e, acc_, length);
+    if (!s) throw_status<DataFormatException>(kErrorDecompressingMrSIDFile);
+    consume(length);
+    return *s;
   }
 
   const HuffmanTable& table_;
