@@ -12,8 +12,10 @@ endif()
 # Image-file libraries are optional: the 32-bit build has none, and only the
 # tools read and write image files.
 find_package(PNG QUIET)
+find_package(ZLIB QUIET)
+find_package(Threads REQUIRED)
 find_package(JPEG QUIET)
-if(PNG_FOUND AND JPEG_FOUND)
+if(PNG_FOUND AND JPEG_FOUND AND ZLIB_FOUND)
   set(ORVEX_HAVE_IMAGE_FILES ON)
 else()
   set(ORVEX_HAVE_IMAGE_FILES OFF)

@@ -151,6 +151,38 @@ TEST(ImageIoTest, StripsFromSeveralThreadsAtOnceGiveTheSameFileAsOneWrite) {
   }
 }
 
+// Rows deflated in pieces on several threads (three pieces here, in strips of 7 rows): the
+// file reads back as the picture, in either colour order, and its bytes do not depend on the
+// count of threads.
+TEST(ImageIoTest, PngDataDeflatedOnSeveralThreadsReadsBackTheSameForEveryCount) {
+  for (PixelModel model : {PixelModel::kGrey, PixelModel::kRgb}) {
+    Image image = noise(1031, model == PixelModel::kGrey ? 2100 : 700, model, 3);
+    // Every other band of rows repeats the one above it, for matches across the pieces.
+    const auto row_bytes = static_cast<std::ptrdiff_t>(image.row_bytes());
+    for (int y = 20; y + 20 <= image.height; y += 40)
+      std::copy_n(image.pixels.begin() + (y - 20) * row_bytes, 20 * row_bytes,
+                  image.pixels.begin() + y * row_bytes);
+    for (bool blue : {false, true}) {
+      if (blue && model == PixelModel::kGrey) continue;
+      SCOPED_TRACE(std::string(model == PixelModel::kGrey ? "grey" : "colour") +
+                   (blue ? ", blue first" : ""));
+      std::string first_bytes;
+      for (int threads : {2, 5}) {
+        const std::string path = temp("pieced.png");
+        StripWriterOptions options;
+        options.blue_first = blue;
+        options.compression_threads = threads;
+        write_in_strips(path, blue ? blue_first(image) : image, false, options);
+        EXPECT_EQ(read_image(path).pixels, image.pixels) << threads << " threads";
+        const std::string bytes = Orvex::TestSupport::read_file(path);
+        if (first_bytes.empty()) first_bytes = bytes;
+        EXPECT_EQ(bytes, first_bytes) << threads << " threads";
+        std::remove(path.c_str());
+      }
+    }
+  }
+}
+
 TEST(ImageIoTest, RowsAtFixedPlacesStreamThroughAPipe) {
   for (const char* ext : {".pgm", ".ppm", ".pam"}) {
     SCOPED_TRACE(ext);

@@ -200,7 +200,9 @@ TEST_F(SidtoolTest, HelpAndProgress) {
 }
 
 // Tall enough for many strips of a parallel decode: every thread count, format,
-// view and buffer mode gives the file of one thread, byte for byte.
+// view and buffer mode gives the file of one thread, byte for byte; a PNG's data,
+// deflated in pieces on several threads, gives its pixels, and the same bytes for
+// every count above one.
 TEST(SidtoolThreadsTest, EveryThreadCountWritesTheFileOfOneThread) {
   for (PixelModel model : {PixelModel::kRgb, PixelModel::kGrey}) {
     const auto file = Orvex::TestSupport::encode_picture(
@@ -219,9 +221,19 @@ TEST(SidtoolThreadsTest, EveryThreadCountWritesTheFileOfOneThread) {
         };
         const std::vector<std::uint8_t> one = decode("1");
         ASSERT_FALSE(one.empty());
+        const bool pieced = std::string(name) == "t.png";
+        const std::vector<std::uint8_t> two = decode("2");
         for (const char* threads : {"2", "3", "8"}) {
-          EXPECT_EQ(decode(threads), one)
-              << name << " " << (view.empty() ? "" : view[0]) << " with " << threads << " threads";
+          const std::string what =
+              std::string(name) + " " + (view.empty() ? "" : view[0]) + " with " + threads;
+          const std::vector<std::uint8_t> bytes = decode(threads);
+          EXPECT_EQ(bytes, pieced ? two : one) << what << " threads";
+          if (pieced) {
+            EXPECT_EQ(
+                Orvex::ImageIO::read_image(file->folder() + "/" + threads + "_" + name).pixels,
+                Orvex::ImageIO::read_image(file->folder() + "/1_" + name).pixels)
+                << what << " threads";
+          }
         }
       }
     }
@@ -431,14 +443,17 @@ TEST(SidtoolKeepsFilesTest, AFailedWriteGivesTheSystemsReason) {
   const auto file = Orvex::TestSupport::encode_picture(
       Orvex::TestSupport::synthetic_picture(40, 30, PixelModel::kRgb, 2));
   for (const char* name : {"full.bmp", "full.png", "full.ppm"}) {
-    SCOPED_TRACE(name);
-    // A device is written in place; this one is always full.
-    const std::string out = file->folder() + "/" + name;
-    std::filesystem::create_symlink("/dev/full", out);
-    const auto result = run({"decode", file->path(), "-o", out});
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
-    EXPECT_TRUE(std::filesystem::is_symlink(out));
+    // One thread, and several (a PNG's data then deflated in pieces on them).
+    for (const char* threads : {"1", "3"}) {
+      SCOPED_TRACE(std::string(name) + " on " + threads + " threads");
+      // A device is written in place; this one is always full.
+      const std::string out = file->folder() + "/" + threads + name;
+      std::filesystem::create_symlink("/dev/full", out);
+      const auto result = run({"decode", file->path(), "-o", out, "--threads", threads});
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+      EXPECT_TRUE(std::filesystem::is_symlink(out));
+    }
   }
 }
 

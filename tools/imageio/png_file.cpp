@@ -4,9 +4,13 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
+#include "decoder/foundation/exception.h"
 #include "tools/imageio/format_codecs.h"
+#include "tools/imageio/parallel_deflate.h"
 
 namespace Orvex::ImageIO {
 namespace {
@@ -116,12 +120,15 @@ class PngWriter : public StripWriter {
     png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  model == PixelModel::kGrey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // zlib's default level spends half a minute on 64 megapixels for a file a few per cent
-    // smaller; level 2 with the Sub filter alone keeps a large conversion to seconds.
-    png_set_compression_level(png_, 2);
+    png_set_compression_level(png_, kLevel);
     png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png_, info_);
     if (options.blue_first && model == PixelModel::kRgb) png_set_bgr(png_);
+    if (options.compression_threads > 1) {
+      pieced_.emplace(options, model, width);
+      pieced_->deflate.emplace(kLevel, options.compression_threads,
+                               [this](std::span<const std::uint8_t> bytes) { write_idat(bytes); });
+    }
   }
 
   ~PngWriter() override { destroy(); }
@@ -129,6 +136,13 @@ class PngWriter : public StripWriter {
   void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
                   std::int32_t row_bytes) override {
     rows_.add(first_row, count);
+    if (pieced_) {
+      for (int y = 0; y < count; ++y) {
+        pieced_->filter(rows + std::int64_t{y} * row_bytes);
+        with_file_errors([&] { pieced_->deflate->add(pieced_->row); });
+      }
+      return;
+    }
     if (setjmp(png_jmpbuf(png_))) {
       destroy();
       fail(path_, errors_.of_write());
@@ -140,11 +154,18 @@ class PngWriter : public StripWriter {
 
   void finish() override {
     rows_.check_complete();
-    if (setjmp(png_jmpbuf(png_))) {
-      destroy();
-      fail(path_, errors_.of_write());
+    if (pieced_) {
+      with_file_errors([&] {
+        pieced_->deflate->finish();
+        write_chunk("IEND", {});
+      });
+    } else {
+      if (setjmp(png_jmpbuf(png_))) {
+        destroy();
+        fail(path_, errors_.of_write());
+      }
+      png_write_end(png_, info_);
     }
-    png_write_end(png_, info_);
     destroy();
     if (std::fclose(file_.release()) != 0) fail_writing(path_);
   }
@@ -156,12 +177,71 @@ class PngWriter : public StripWriter {
     info_ = nullptr;
   }
 
+  // zlib's default level spends half a minute on 64 megapixels for a file a few per cent
+  // smaller; level 2 with the Sub filter alone keeps a large conversion to seconds.
+  static constexpr int kLevel = 2;
+
+  // The rows filtered here, as libpng would with the Sub filter alone, and deflated on the
+  // workers; libpng writes the chunks around them.
+  struct Pieced {
+    Pieced(const StripWriterOptions& options, PixelModel model, int width)
+        : samples(model == PixelModel::kGrey ? 1 : 3),
+          swap_red_and_blue(options.blue_first && model == PixelModel::kRgb),
+          row(1 + static_cast<std::size_t>(width) * static_cast<std::size_t>(samples)) {
+      row[0] = PNG_FILTER_VALUE_SUB;
+    }
+    // Each byte less the same sample of the pixel on its left (none for the first pixel).
+    void filter(const std::uint8_t* samples_of_row) {
+      std::uint8_t* out = row.data() + 1;
+      const std::size_t n = row.size() - 1;
+      if (swap_red_and_blue) {
+        for (std::size_t i = 0; i < n; i += 3) {
+          out[i] = samples_of_row[i + 2];
+          out[i + 1] = samples_of_row[i + 1];
+          out[i + 2] = samples_of_row[i];
+        }
+        samples_of_row = out;
+      }
+      std::uint8_t left[3] = {0, 0, 0};
+      const auto s = static_cast<std::size_t>(samples);
+      for (std::size_t i = 0; i < n; i += s)
+        for (std::size_t c = 0; c < s; ++c) {
+          const std::uint8_t value = samples_of_row[i + c];
+          out[i + c] = static_cast<std::uint8_t>(value - left[c]);
+          left[c] = value;
+        }
+    }
+    int samples;
+    bool swap_red_and_blue;
+    std::vector<std::uint8_t> row;  // the filter type, then the filtered samples
+    std::optional<ParallelDeflate> deflate;
+  };
+
+  // Runs a step of the pieced deflate or the chunks around it, its failures as this file's.
+  template <class Step>
+  void with_file_errors(const Step& step) {
+    try {
+      step();
+    } catch (const Exception& e) {
+      destroy();
+      fail(path_, e.message());
+    }
+  }
+
+  void write_idat(std::span<const std::uint8_t> bytes) { write_chunk("IDAT", bytes); }
+
+  void write_chunk(const char* name, std::span<const std::uint8_t> bytes) {
+    if (setjmp(png_jmpbuf(png_))) throw Exception(errors_.of_write());
+    png_write_chunk(png_, reinterpret_cast<png_const_bytep>(name), bytes.data(), bytes.size());
+  }
+
   std::string path_;
   RowCounter rows_;
   FilePointer file_;
   PngErrors errors_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
+  std::optional<Pieced> pieced_;
 };
 
 }  // namespace

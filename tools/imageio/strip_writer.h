@@ -34,6 +34,11 @@ struct StripWriterOptions {
   // is then written through a mapping, which threads fill side by side, where
   // the system allows; one thread writes faster without it.
   bool from_several_threads = false;
+  // PNG: above 1, the image data is deflated on this many threads, in pieces
+  // of one zlib stream (ParallelDeflate). The pixels are those of one thread;
+  // the file's bytes are the same for every count above 1, and differ from
+  // those of one thread's single deflate.
+  int compression_threads = 1;
 };
 
 // write_rows(first_row, rows, count, row_bytes) takes `count` rows, top row

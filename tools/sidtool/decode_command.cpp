@@ -160,8 +160,8 @@ class GroupCallbacks : public Orvex_ProcessCallbacks {
 };
 
 // PNG is one zlib stream written from the top: groups of rows are decoded in
-// parallel into memory, and each group is compressed on this thread while the
-// next one decodes.
+// parallel into memory, and each group goes to the writer, which deflates it on
+// threads of its own, while the next one decodes.
 void decode_parallel_in_order(const CountedPointer<MrSIDImage>& image,
                               const ParallelDecodeRequest& whole, ImageIO::StripWriter& writer) {
   const auto height = static_cast<std::int32_t>(whole.region.height());
@@ -258,6 +258,12 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
   writer_options.from_several_threads =
       parallel && !options.whole_buffer &&
       (options.threads > 1 || (options.threads == 0 && available_cores() > 1));
+  // A PNG's one zlib stream would take most of the time on one thread (zlib is several times
+  // slower than the decode), so its pieces are deflated on the decode's threads too.
+  writer_options.compression_threads =
+      parallel
+          ? std::min(options.threads > 0 ? options.threads : available_cores(), kMaxParallelThreads)
+          : 1;
   const std::unique_ptr<ImageIO::StripWriter> writer =
       ImageIO::open_strip_writer(output.writing_path(), width, height,
                                  grey ? PixelModel::kGrey : PixelModel::kRgb, writer_options);
