@@ -85,12 +85,33 @@ class DatabaseLock {
 // failure and the count of workers still running.
 class Crew {
  public:
-  Crew(std::size_t bands, std::size_t workers) : progress_(bands), running_(workers) {
+  Crew(std::size_t bands, std::size_t workers)
+      : progress_(bands), band_finished_(bands, false), running_(workers) {
     for (auto& p : progress_) p.store(0.0f, std::memory_order_relaxed);
   }
 
   bool stopping() const { return stop_.load(std::memory_order_relaxed); }
-  void stop() { stop_.store(true, std::memory_order_relaxed); }
+  void stop() {
+    stop_.store(true, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> hold(bands_mutex_);
+    band_done_.notify_all();
+  }
+
+  // Waits until every band above band - ahead has finished (ahead 0: at once); false when the
+  // crew stops first.
+  bool wait_for_band_turn(std::size_t band, std::size_t ahead) {
+    std::unique_lock<std::mutex> hold(bands_mutex_);
+    band_done_.wait(hold,
+                    [&] { return stopping() || ahead == 0 || band < first_unfinished_ + ahead; });
+    return !stopping();
+  }
+  void band_finished(std::size_t band) {
+    std::lock_guard<std::mutex> hold(bands_mutex_);
+    band_finished_[band] = true;
+    while (first_unfinished_ < band_finished_.size() && band_finished_[first_unfinished_])
+      ++first_unfinished_;
+    band_done_.notify_all();
+  }
   void set_progress(std::size_t band, float fraction) {
     progress_[band].store(fraction, std::memory_order_relaxed);
   }
@@ -164,6 +185,10 @@ class Crew {
  private:
   std::atomic<bool> stop_{false};
   std::vector<std::atomic<float>> progress_;
+  std::mutex bands_mutex_;
+  std::condition_variable band_done_;
+  std::vector<bool> band_finished_;
+  std::size_t first_unfinished_ = 0;
   std::mutex mutex_;
   std::condition_variable done_;
   std::size_t running_;
@@ -292,9 +317,13 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
       workers.emplace_back([&, w] {
         try {
           if (request.on_worker_start) request.on_worker_start();
-          for (std::size_t i = next_band++; i < bands.size() && !crew.stopping(); i = next_band++)
+          const auto ahead = static_cast<std::size_t>(std::max(request.bands_ahead, 0));
+          for (std::size_t i = next_band++; i < bands.size() && crew.wait_for_band_turn(i, ahead);
+               i = next_band++) {
             decode_band(pictures[w], band_request, bands[i], i,
                         crew.has_claims() ? crew.claim(i) : nullptr, make_buffer, crew);
+            crew.band_finished(i);
+          }
           // Then the rest of the band with the most rows left, for as long as one has enough.
           while (crew.has_claims() && least_rows_to_split > 0 && !crew.stopping()) {
             BandClaim* claim = crew.split_largest(least_rows_to_split);

@@ -471,10 +471,10 @@ TEST(SidtoolKeepsFilesTest, CtrlCLeavesThePreviousFileAndTheBarWhereItStopped) {
   const auto file = tall_picture();
   const std::string out = file->folder() + "/stopped.png";
   Orvex::TestSupport::write_file(out, "the user's file");
-  SidtoolProcess::Child child({"decode", file->path(), "-o", out, "--progress"});
-  ASSERT_TRUE(child.read_error_until("decoding ["));
-  child.signal(SIGINT);
-  const SidtoolProcess::Result result = child.wait();
+  const auto child = decode_with_bar(file->path(), out);
+  ASSERT_TRUE(child->read_error_until("decoding ["));
+  child->signal(SIGINT);
+  const SidtoolProcess::Result result = child->wait();
   EXPECT_EQ(result.exit_code, 130) << result.err;
   EXPECT_EQ(result.err.find("100%"), std::string::npos) << result.err;
   EXPECT_EQ(Orvex::TestSupport::read_file(out), "the user's file");

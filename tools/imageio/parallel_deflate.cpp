@@ -142,7 +142,6 @@ class ParallelDeflate::Workers {
       written = piece.output.size() - stream.avail_out;
     } while (stream.avail_out == 0);
     piece.output.resize(written);
-    piece.output.shrink_to_fit();  // the bound is about the size of the input
     piece.adler = static_cast<std::uint32_t>(adler32_z(1, piece.input.data(), piece.input.size()));
   }
 
@@ -165,10 +164,7 @@ ParallelDeflate::~ParallelDeflate() = default;
 
 void ParallelDeflate::add(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    if (!current_) {
-      current_ = std::make_unique<Piece>();
-      current_->input.reserve(kPieceBytes);
-    }
+    if (!current_) current_ = new_piece();
     const std::size_t n = std::min(bytes.size(), kPieceBytes - current_->input.size());
     current_->input.insert(current_->input.end(), bytes.begin(), bytes.begin() + n);
     bytes = bytes.subspan(n);
@@ -195,8 +191,7 @@ void ParallelDeflate::finish() {
 
 void ParallelDeflate::submit_current() {
   std::unique_ptr<Piece> piece = std::move(current_);
-  current_ = std::make_unique<Piece>();
-  current_->input.reserve(kPieceBytes);
+  current_ = new_piece();
   const std::size_t keep = std::min(kDictionaryBytes, piece->input.size());
   current_->dictionary.assign(piece->input.end() - static_cast<std::ptrdiff_t>(keep),
                               piece->input.end());
@@ -215,6 +210,26 @@ void ParallelDeflate::pass_on(std::unique_ptr<Piece> piece) {
   output_(piece->output);
   adler_ = static_cast<std::uint32_t>(
       adler32_combine(adler_, piece->adler, static_cast<z_off_t>(piece->input.size())));
+  spare_.push_back(std::move(piece));
+}
+
+// A piece used before where there is one: its memory came from whichever thread added the
+// bytes then, and each thread's heap would otherwise keep what it once gave a piece.
+std::unique_ptr<ParallelDeflate::Piece> ParallelDeflate::new_piece() {
+  std::unique_ptr<Piece> piece;
+  if (spare_.empty()) {
+    piece = std::make_unique<Piece>();
+    piece->input.reserve(kPieceBytes);
+  } else {
+    piece = std::move(spare_.back());
+    spare_.pop_back();
+    piece->input.clear();
+    piece->dictionary.clear();
+    piece->output.clear();
+    piece->error = nullptr;
+    piece->done = false;
+  }
+  return piece;
 }
 
 }  // namespace Orvex::ImageIO

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace Orvex::ImageIO {
 
@@ -43,11 +44,13 @@ class ParallelDeflate {
   struct Piece;
   void submit_current();
   void pass_on(std::unique_ptr<Piece> piece);
+  std::unique_ptr<Piece> new_piece();
 
   int level_;
   Output output_;
   std::unique_ptr<Workers> workers_;
   std::unique_ptr<Piece> current_;
+  std::vector<std::unique_ptr<Piece>> spare_;  // passed on, for new pieces
   bool header_written_ = false;
   std::uint32_t adler_ = 1;  // the check of the bytes passed on so far
 };

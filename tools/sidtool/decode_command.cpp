@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -31,6 +30,7 @@
 #include "decoder/mrsid/mrsid_file.h"
 #include "decoder/mrsid/mrsid_image.h"
 #include "tools/imageio/image_file.h"
+#include "tools/imageio/in_order_strips.h"
 #include "tools/sidtool/command.h"
 #include "tools/sidtool/decode_callbacks.h"
 #include "tools/sidtool/decode_options.h"
@@ -139,64 +139,32 @@ void decode_whole(MrSIDNavigator& navigator, const ImageBufferInfo& layout, cons
   writer.write_rows(0, memory.data(), height, buffer.row_bytes());
 }
 
-// Strips per band in each group of a PNG decode: the group's rows wait in memory
-// until the single compressed stream takes them.
-constexpr std::int32_t kPngStripsPerBand = 2;
+// Rows of each band of a decode written from the top, and how many bands beyond
+// one a thread the threads may decode ahead of the oldest one unfinished: each
+// band's start costs its margins again, and the strips of the bands ahead wait
+// in memory (a slow writer, PNG's deflate, keeps the window full).
+constexpr std::int32_t kInOrderBandRows = 2 * kParallelStripRows;
+constexpr int kInOrderSpareBands = 2;
 
-// A group's share of the whole decode, for the progress bar.
-class GroupCallbacks : public Orvex_ProcessCallbacks {
- public:
-  GroupCallbacks(const CountedPointer<Orvex_ProcessCallbacks>& whole, double start, double share)
-      : whole_(whole), start_(start), share_(share) {}
-  bool interrupted() override { return whole_->interrupted(); }
-  std::int32_t progress(float fraction) override {
-    return whole_->progress(static_cast<float>(start_ + share_ * fraction));
-  }
-
- private:
-  CountedPointer<Orvex_ProcessCallbacks> whole_;
-  double start_;
-  double share_;
-};
-
-// PNG is one zlib stream written from the top: groups of rows are decoded in
-// parallel into memory, and each group goes to the writer, which deflates it on
-// threads of its own, while the next one decodes.
+// A PNG is one zlib stream written from the top, and a pipe takes its bytes in
+// order: the threads take short bands in turn from the top, and the strips that
+// finish before their turn wait until the strips above them are written.
 void decode_parallel_in_order(const CountedPointer<MrSIDImage>& image,
                               const ParallelDecodeRequest& whole, ImageIO::StripWriter& writer) {
-  const auto height = static_cast<std::int32_t>(whole.region.height());
+  const std::int64_t height = whole.region.height();
+  if (height <= 0) return;
   const int threads =
       std::min(whole.threads > 0 ? whole.threads : available_cores(), kMaxParallelThreads);
-  const std::int32_t group_rows = threads * kParallelStripRows * kPngStripsPerBand;
-  const std::int64_t row_bytes = parallel_decode_row_bytes(whole);
-  std::vector<std::uint8_t> memory[2];
-  auto decode_group = [&](std::int32_t first, std::vector<std::uint8_t>& rows) {
-    ParallelDecodeRequest group = whole;
-    group.region.y0 = whole.region.y0 + first;
-    group.region.y1 = group.region.y0 + std::min(group_rows, height - first) - 1;
-    group.callbacks.adopt(new GroupCallbacks(whole.callbacks, double(first) / height,
-                                             double(group.region.height()) / height));
-    // Zeros where the picture leaves pixels untouched (beyond it, without a
-    // default pixel), as a streamed strip has them; cheap beside the compression.
-    rows.assign(static_cast<std::size_t>(row_bytes * group.region.height()), 0);
-    decode_parallel(image, group, rows.data());
-  };
-  if (height <= 0) return;
-  std::future<void> next = std::async(std::launch::async, decode_group, 0, std::ref(memory[0]));
-  for (std::int32_t first = 0, g = 0; first < height; first += group_rows, g ^= 1) {
-    next.get();
-    const std::int32_t after = first + group_rows;
-    if (after < height)
-      next = std::async(std::launch::async, decode_group, after, std::ref(memory[g ^ 1]));
-    const std::int32_t rows = std::min(group_rows, height - first);
-    try {
-      writer.write_rows(first, memory[g].data(), rows, static_cast<std::int32_t>(row_bytes));
-    } catch (...) {
-      // The group being decoded ends before its memory goes.
-      if (next.valid()) next.wait();
-      throw;
-    }
-  }
+  ParallelDecodeRequest request = whole;
+  request.threads = threads;
+  const std::int64_t bands = (height + kInOrderBandRows - 1) / kInOrderBandRows;
+  request.bands_per_thread =
+      static_cast<int>(std::max<std::int64_t>((bands + threads - 1) / threads, 1));
+  request.bands_ahead = threads + kInOrderSpareBands;
+  // A split band would start again in the middle of the rows the others wait for.
+  request.least_pixels_to_split = 0;
+  ImageIO::InOrderStrips in_order(writer);
+  decode_parallel(image, request, in_order);
 }
 
 void decode_in_parallel(const DecodeOptions& options, const CountedPointer<MrSIDImage>& image,

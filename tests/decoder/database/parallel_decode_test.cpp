@@ -299,6 +299,46 @@ TEST_F(ParallelStopTest, AWorkerOutOfBandsTakesTheRestOfABandThatLags) {
   }
 }
 
+// Bands no further ahead than the window: with one band of it, each band starts only once the
+// one above has finished, so the strips reach the sink from the top, whatever the threads; with
+// more, the bytes stay those of one navigator.
+TEST_F(ParallelStopTest, BandsAheadKeepTheBandsNearTheirOrder) {
+  for (const int ahead : {1, 3}) {
+    Orvex::ParallelDecodeRequest request = whole(4);
+    request.strip_rows = 64;
+    request.bands_per_thread = 3;
+    request.bands_ahead = ahead;
+    request.least_pixels_to_split = 0;
+    Decoded streamed = blank_decode(request.region, false, 0);
+    struct InOrderSink : CollectingSink {
+      using CollectingSink::CollectingSink;
+      void write_rows(std::int32_t first_row, const std::uint8_t* rows, std::int32_t count,
+                      std::int32_t row_bytes) override {
+        {
+          std::lock_guard<std::mutex> hold(order_mutex);
+          if (first_row != next_row) out_of_order = true;
+          next_row = first_row + count;
+        }
+        CollectingSink::write_rows(first_row, rows, count, row_bytes);
+      }
+      std::mutex order_mutex;
+      std::int32_t next_row = 0;
+      bool out_of_order = false;
+    } sink(streamed);
+    Orvex::decode_parallel(coded_->image(), request, sink);
+    if (ahead == 1) {
+      EXPECT_FALSE(sink.out_of_order);
+    }
+    clear_padding(streamed);
+    EXPECT_EQ(streamed,
+              Orvex::TestSupport::decode_view(coded_->image(), 0, request.region, false, 64, {}, 0))
+        << ahead;
+    EXPECT_TRUE(std::all_of(sink.deliveries.begin(), sink.deliveries.end(), [](int n) {
+      return n == 1;
+    })) << ahead;
+  }
+}
+
 TEST_F(ParallelStopTest, EachWorkerStartsOnItsOwnThreadOnce) {
   std::mutex mutex;
   std::vector<std::thread::id> starts;
