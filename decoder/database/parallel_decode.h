@@ -49,7 +49,7 @@ struct ParallelDecodeRequest {
   // that has run out of bands: the worker takes the rows below a strip boundary near the middle
   // of what is left (each such start costs a band's margins). 0 or less: never.
   std::int64_t least_pixels_to_split = std::int64_t{1} << 21;
-  // Above 0, a worker starts band i only once every band above i - bands_ahead has finished, so
+  // Above 0, a worker starts band i only once bands 0 to i - bands_ahead have all finished, so
   // that the bands finish near their order: a sink that writes the rows from the top then holds
   // back the strips of at most this many bands.
   int bands_ahead = 0;
