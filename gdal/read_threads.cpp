@@ -19,7 +19,7 @@ const char* const kOpenOptionList =
 
 std::optional<int> parse_read_threads(const char* value) {
   if (!value) return std::nullopt;
-  if (EQUAL(value, "ALL_CPUS")) return std::min(available_cores(), kMaxParallelThreads);
+  if (EQUAL(value, "ALL_CPUS")) return worker_threads(0);
   char* end = nullptr;
   errno = 0;
   const long count = std::strtol(value, &end, 10);

@@ -283,8 +283,7 @@ void run_bands(const CountedPointer<MrSIDImage>& image, const ParallelDecodeRequ
   const std::int64_t height = request.region.height();
   if (height < 0 || request.region.width() < 0) throw GeometryException(kNegativeRegionText);
   const std::int32_t strip_rows = std::max(request.strip_rows, 1);
-  const int threads =
-      std::min(request.threads > 0 ? request.threads : available_cores(), kMaxParallelThreads);
+  const int threads = worker_threads(request.threads);
   ParallelDecodeRequest band_request = request;
   band_request.strip_rows = strip_rows;
   Orvex_ProcessCallbacks* callbacks = request.callbacks.get();
@@ -361,6 +360,10 @@ int available_cores() {
   if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
 #endif
   return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
+
+int worker_threads(int requested) {
+  return std::min(requested > 0 ? requested : available_cores(), kMaxParallelThreads);
 }
 
 std::int64_t parallel_decode_row_bytes(const ParallelDecodeRequest& request) {

@@ -67,6 +67,9 @@ struct ParallelDecodeRequest {
 
 // The cores that this process may run on (at least 1).
 int available_cores();
+// The threads that a request for `requested` runs on: 0 or less, the cores this process may
+// run on; never more than kMaxParallelThreads.
+int worker_threads(int requested);
 
 // The bytes between two rows of the output: the region's width in samples,
 // rounded up to the layout's row alignment.

@@ -1,6 +1,7 @@
 // PNG through libpng: every colour type in, grey and RGB out, row by row.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -126,8 +127,9 @@ class PngWriter : public StripWriter {
     if (options.blue_first && model == PixelModel::kRgb) png_set_bgr(png_);
     if (options.compression_threads > 1) {
       pieced_.emplace(options, model, width);
-      pieced_->deflate.emplace(kLevel, options.compression_threads,
-                               [this](std::span<const std::uint8_t> bytes) { write_idat(bytes); });
+      pieced_->deflate.emplace(
+          kLevel, options.compression_threads,
+          [this](std::span<const std::uint8_t> bytes) { write_chunk("IDAT", bytes); });
     }
   }
 
@@ -189,31 +191,28 @@ class PngWriter : public StripWriter {
           swap_red_and_blue(options.blue_first && model == PixelModel::kRgb),
           row(1 + static_cast<std::size_t>(width) * static_cast<std::size_t>(samples)) {
       row[0] = PNG_FILTER_VALUE_SUB;
+      if (swap_red_and_blue) red_first.resize(row.size() - 1);
     }
     // Each byte less the same sample of the pixel on its left (none for the first pixel).
     void filter(const std::uint8_t* samples_of_row) {
-      std::uint8_t* out = row.data() + 1;
-      const std::size_t n = row.size() - 1;
+      const std::size_t n = row.size() - 1, s = static_cast<std::size_t>(samples);
+      const std::uint8_t* in = samples_of_row;
       if (swap_red_and_blue) {
         for (std::size_t i = 0; i < n; i += 3) {
-          out[i] = samples_of_row[i + 2];
-          out[i + 1] = samples_of_row[i + 1];
-          out[i + 2] = samples_of_row[i];
+          red_first[i] = in[i + 2];
+          red_first[i + 1] = in[i + 1];
+          red_first[i + 2] = in[i];
         }
-        samples_of_row = out;
+        in = red_first.data();
       }
-      std::uint8_t left[3] = {0, 0, 0};
-      const auto s = static_cast<std::size_t>(samples);
-      for (std::size_t i = 0; i < n; i += s)
-        for (std::size_t c = 0; c < s; ++c) {
-          const std::uint8_t value = samples_of_row[i + c];
-          out[i + c] = static_cast<std::uint8_t>(value - left[c]);
-          left[c] = value;
-        }
+      std::uint8_t* out = row.data() + 1;
+      std::copy_n(in, std::min(s, n), out);
+      for (std::size_t i = s; i < n; ++i) out[i] = static_cast<std::uint8_t>(in[i] - in[i - s]);
     }
     int samples;
     bool swap_red_and_blue;
-    std::vector<std::uint8_t> row;  // the filter type, then the filtered samples
+    std::vector<std::uint8_t> row;        // the filter type, then the filtered samples
+    std::vector<std::uint8_t> red_first;  // a blue-first row, reordered
     std::optional<ParallelDeflate> deflate;
   };
 
@@ -227,8 +226,6 @@ class PngWriter : public StripWriter {
       fail(path_, e.message());
     }
   }
-
-  void write_idat(std::span<const std::uint8_t> bytes) { write_chunk("IDAT", bytes); }
 
   void write_chunk(const char* name, std::span<const std::uint8_t> bytes) {
     if (setjmp(png_jmpbuf(png_))) throw Exception(errors_.of_write());

@@ -153,8 +153,7 @@ void decode_parallel_in_order(const CountedPointer<MrSIDImage>& image,
                               const ParallelDecodeRequest& whole, ImageIO::StripWriter& writer) {
   const std::int64_t height = whole.region.height();
   if (height <= 0) return;
-  const int threads =
-      std::min(whole.threads > 0 ? whole.threads : available_cores(), kMaxParallelThreads);
+  const int threads = worker_threads(whole.threads);
   ParallelDecodeRequest request = whole;
   request.threads = threads;
   const std::int64_t bands = (height + kInOrderBandRows - 1) / kInOrderBandRows;
@@ -223,15 +222,11 @@ void decode_to_file(const DecodeOptions& options, ProgressBar* bar, ReplacedOutp
   // The decode converts straight into the file's own order of colour.
   ImageIO::StripWriterOptions writer_options;
   writer_options.blue_first = ImageIO::stores_blue_first(format);
-  writer_options.from_several_threads =
-      parallel && !options.whole_buffer &&
-      (options.threads > 1 || (options.threads == 0 && available_cores() > 1));
+  const int threads = worker_threads(options.threads);
+  writer_options.from_several_threads = parallel && !options.whole_buffer && threads > 1;
   // A PNG's one zlib stream would take most of the time on one thread (zlib is several times
   // slower than the decode), so its pieces are deflated on the decode's threads too.
-  writer_options.compression_threads =
-      parallel
-          ? std::min(options.threads > 0 ? options.threads : available_cores(), kMaxParallelThreads)
-          : 1;
+  writer_options.compression_threads = parallel ? threads : 1;
   const std::unique_ptr<ImageIO::StripWriter> writer =
       ImageIO::open_strip_writer(output.writing_path(), width, height,
                                  grey ? PixelModel::kGrey : PixelModel::kRgb, writer_options);
